@@ -1,0 +1,110 @@
+// harkwell_tune_memory [MINUTES...]: the peak memory of a loaded tune.
+//
+// For each length (60 and 180 minutes unless told) it writes a stereo 16-bit
+// tune at 44100 Hz beside the system's temporary files, then loads it as the
+// main window does (read and mixed to mono, then shown whole in the tune's
+// 880 × 80 picture) and prints the peak of the resident set that the load
+// added, against the tune's mono samples. The file is removed afterwards.
+#include "audio/WaveData.h"
+#include "audio/WaveFileWriter.h"
+#include "audio/ui/CWavePicture.h"
+#include "common/StderrMessageSink.h"
+#include "widgets/ui/COffScreenPicture.h"
+
+#include <QApplication>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace harkwell;
+
+constexpr std::uint32_t kRate = 44100;
+
+// Kilobytes of a "VmRSS:" or "VmHWM:" line of /proc/self/status.
+long StatusKilobytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+    return 0;
+}
+
+// Starts a new peak of the resident set at the current size.
+void ResetPeakResidentSet() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Written a second at a time, so the writing adds nothing to the peak.
+bool WriteStereoTune(const std::string& path, std::uint32_t minutes, MessageSink& sink)
+{
+    WaveFileWriter writer(sink);
+    if (writer.Open(path, kRate, 16, 2) != WaveFileStatus::Done) return false;
+    std::vector<std::int16_t> second(2 * kRate);
+    for (std::uint32_t s = 0; s < minutes * 60; ++s) {
+        for (std::uint32_t i = 0; i < kRate; ++i) {
+            const double t = (double(s) * kRate + i) / kRate;
+            second[2 * i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 440 * t));
+            second[2 * i + 1] = static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * 660 * t));
+        }
+        if (writer.Write(reinterpret_cast<const std::uint8_t*>(second.data()), second.size() * 2) !=
+            WaveWriteResult::Appended)
+            return false;
+    }
+    return writer.Close() == WaveFileStatus::Done;
+}
+
+int Measure(std::uint32_t minutes)
+{
+    StderrMessageSink sink;
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("harkwell-memory-" + std::to_string(minutes) + "min.wav")).string();
+    if (!WriteStereoTune(path, minutes, sink)) {
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+        std::filesystem::remove(path);
+        return 1;
+    }
+    QWidget parent;
+    auto* window = new COffScreenPicture(&parent);
+    CWavePicture picture(sink, window, PictureRect{10, 70, 890, 150}, nullptr, nullptr);
+
+    const long baseKb = StatusKilobytes("VmRSS:");
+    ResetPeakResidentSet();
+    std::optional<WaveData> tune = WaveData::LoadMono(path, sink);
+    if (!tune) {
+        std::filesystem::remove(path);
+        return 1;
+    }
+    picture.SetSamples(0, tune->Samples().data(), tune->Frames(), tune->Format().channels, tune->Format().bitsPerSample);
+    picture.Show(0);
+    const double peak = double(StatusKilobytes("VmHWM:") - baseKb) * 1024.0;
+    const double held = double(StatusKilobytes("VmRSS:") - baseKb) * 1024.0;
+    const double mono = double(tune->Length());
+    std::printf("%4u min: file %7.1f MB, mono samples %7.1f MB, peak added %7.1f MB (%.3f x), held %7.1f MB (%.3f x)\n",
+                minutes, double(std::filesystem::file_size(path)) / 1e6, mono / 1e6, peak / 1e6, peak / mono,
+                held / 1e6, held / mono);
+    std::filesystem::remove(path);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    std::vector<std::uint32_t> lengths;
+    for (int i = 1; i < argc; ++i) lengths.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 10)));
+    if (lengths.empty()) lengths = {60, 180};
+    int status = 0;
+    for (const std::uint32_t minutes : lengths)
+        if (minutes > 0 && Measure(minutes) != 0) status = 1;
+    return status;
+}
