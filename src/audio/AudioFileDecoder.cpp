@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 
 namespace harkwell {
 
@@ -56,9 +57,13 @@ void ReportRefusal(MessageSink& sink, InputRefusal refusal, const std::string& p
 // One decode of one file: packets in, mono samples out into the store.
 class DecodeRun {
 public:
-    explicit DecodeRun(AudioStreamInput& input) : input_(input) {}
+    DecodeRun(AudioStreamInput& input, LoadProgress& progress) : input_(input), progress_(progress)
+    {
+        struct stat info {};
+        if (fstat(input_.Descriptor(), &info) == 0 && info.st_size > 0) fileBytes_ = static_cast<double>(info.st_size);
+    }
 
-    enum class Outcome { Done, NotSound, OutOfMemory, TooLong };
+    enum class Outcome { Done, NotSound, OutOfMemory, TooLong, Stopped };
 
     Outcome Run()
     {
@@ -72,6 +77,8 @@ public:
                 readFailed_ = true;
                 break;
             }
+            if (progress_.StopAsked()) return Outcome::Stopped;
+            if (packet->pos >= 0 && fileBytes_ > 0) progress_.Advance(static_cast<double>(packet->pos) / fileBytes_);
             if (packet->stream_index == input_.StreamIndex()) {
                 // A damaged packet is left out, as a player would; the rest still plays.
                 if (avcodec_send_packet(input_.Decoder(), packet.get()) >= 0 && !ReceiveFrames()) return failure_;
@@ -159,6 +166,8 @@ private:
     }
 
     AudioStreamInput& input_;
+    LoadProgress& progress_;
+    double fileBytes_ = 0;
     std::unique_ptr<AVFrame, FrameFree> frame_;
     std::unique_ptr<MonoResampler> resampler_;
     std::unique_ptr<MonoSampleStore> store_;
@@ -179,16 +188,18 @@ std::uint32_t NearestTuneRate(std::uint32_t sourceRate)
     return distance(kHigh) < distance(kLow) ? kHigh : kLow;
 }
 
-std::optional<DecodedTune> AudioFileDecoder::DecodeMono(const std::string& path, MessageSink& sink)
+std::optional<DecodedTune> AudioFileDecoder::DecodeMono(const std::string& path, MessageSink& sink,
+                                                        LoadProgress& progress)
 {
     AudioStreamInput input;
     if (const InputRefusal refusal = input.Open(path); refusal != InputRefusal::None) {
         ReportRefusal(sink, refusal, path);
         return std::nullopt;
     }
-    DecodeRun run(input);
+    DecodeRun run(input, progress);
     switch (run.Run()) {
     case DecodeRun::Outcome::Done: break;
+    case DecodeRun::Outcome::Stopped: return std::nullopt;  // the user asked for it: nothing to say
     case DecodeRun::Outcome::NotSound: ReportRefusal(sink, InputRefusal::NotSound, path); return std::nullopt;
     case DecodeRun::Outcome::OutOfMemory: ReportRefusal(sink, InputRefusal::OutOfMemory, path); return std::nullopt;
     case DecodeRun::Outcome::TooLong:

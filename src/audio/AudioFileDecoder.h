@@ -11,7 +11,8 @@ namespace harkwell {
 // A file cut off midway gives what decodes, and says so once.
 class AudioFileDecoder final : public TuneDecoder {
 public:
-    [[nodiscard]] std::optional<DecodedTune> DecodeMono(const std::string& path, MessageSink& sink) override;
+    [[nodiscard]] std::optional<DecodedTune> DecodeMono(const std::string& path, MessageSink& sink,
+                                                        LoadProgress& progress) override;
 };
 
 }  // namespace harkwell

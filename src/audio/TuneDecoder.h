@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/LoadProgress.h"
 #include "common/ByteBlock.h"
 #include "common/MessageSink.h"
 
@@ -24,11 +25,13 @@ struct DecodedTune {
 };
 
 // Turns a sound file of any format into a mono tune. Every refusal, and a
-// file that ends early, is told through the sink.
+// file that ends early, is told through the sink. The decode advances
+// `progress` as it reads and ends, without a word, when a stop is asked.
 class TuneDecoder {
 public:
     virtual ~TuneDecoder() = default;
-    [[nodiscard]] virtual std::optional<DecodedTune> DecodeMono(const std::string& path, MessageSink& sink) = 0;
+    [[nodiscard]] virtual std::optional<DecodedTune> DecodeMono(const std::string& path, MessageSink& sink,
+                                                                LoadProgress& progress) = 0;
 };
 
 // The rates at which playback, bars and analysis are right: 44100 and 48000

@@ -119,17 +119,48 @@ void MixStereo8(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
         out[i] = static_cast<std::uint8_t>(((in[2 * i] - 0x80) + (in[2 * i + 1] - 0x80)) / 2 + 0x80);
 }
 
+// How a block-wise read ended.
+enum class BlockRead { Done, Failed, Stopped };
+
+// Tells `progress` how far a read has come and whether to go on; every read
+// goes on without one.
+bool GoOn(LoadProgress* progress, std::uint64_t done, std::uint64_t total)
+{
+    if (progress == nullptr) return true;
+    if (progress->StopAsked()) return false;
+    progress->Advance(static_cast<double>(done) / static_cast<double>(total));
+    return true;
+}
+
+// Reads `count` bytes at `offset` in blocks large enough to cost nothing,
+// small enough that a stop is taken within a fraction of a second.
+BlockRead ReadInBlocks(const FileImage& image, std::uint64_t offset, std::uint8_t* destination, std::uint64_t count,
+                       LoadProgress* progress)
+{
+    constexpr std::uint64_t kBlockBytes = std::uint64_t{16} << 20;
+    for (std::uint64_t done = 0; done < count;) {
+        if (!GoOn(progress, done, count)) return BlockRead::Stopped;
+        const std::uint64_t run = std::min(kBlockBytes, count - done);
+        if (!image.Read(offset + done, destination + done, run)) return BlockRead::Failed;
+        done += run;
+    }
+    return BlockRead::Done;
+}
+
 // Reads the stereo frames at `offset` block by block and mixes each into
 // `mono`, which holds one sample per frame, as MixToMono would.
-bool ReadMixedToMono(const FileImage& image, std::uint64_t offset, bool eightBit, ByteBlock& mono)
+BlockRead ReadMixedToMono(const FileImage& image, std::uint64_t offset, bool eightBit, ByteBlock& mono,
+                          LoadProgress* progress)
 {
     constexpr std::size_t kBlockFrames = std::size_t{1} << 16;
+    constexpr std::size_t kBlocksBetweenLooks = 64;
     const std::size_t sampleBytes = eightBit ? 1 : 2;
     const std::size_t frames = mono.size() / sampleBytes;
     std::vector<std::uint8_t> block(kBlockFrames * 2 * sampleBytes);
-    for (std::size_t done = 0; done < frames;) {
+    for (std::size_t done = 0, blocks = 0; done < frames; ++blocks) {
+        if (blocks % kBlocksBetweenLooks == 0 && !GoOn(progress, done, frames)) return BlockRead::Stopped;
         const std::size_t run = std::min(kBlockFrames, frames - done);
-        if (!image.Read(offset + done * 2 * sampleBytes, block.data(), run * 2 * sampleBytes)) return false;
+        if (!image.Read(offset + done * 2 * sampleBytes, block.data(), run * 2 * sampleBytes)) return BlockRead::Failed;
         if (eightBit) {
             MixStereo8(block.data(), mono.data() + done, run);
         } else {
@@ -139,7 +170,7 @@ bool ReadMixedToMono(const FileImage& image, std::uint64_t offset, bool eightBit
         }
         done += run;
     }
-    return true;
+    return BlockRead::Done;
 }
 
 }  // namespace
@@ -175,8 +206,15 @@ std::optional<WaveData> WaveData::LoadMono(const std::string& path, MessageSink&
 
 std::optional<WaveData> WaveData::LoadMono(const std::string& path, MessageSink& sink, TuneDecoder& decoder)
 {
-    if (ChooseTuneReader(path) == TuneReader::Wave) return Read(path, sink, true);
-    std::optional<DecodedTune> decoded = decoder.DecodeMono(path, sink);
+    LoadProgress progress;
+    return LoadMono(path, sink, decoder, progress);
+}
+
+std::optional<WaveData> WaveData::LoadMono(const std::string& path, MessageSink& sink, TuneDecoder& decoder,
+                                           LoadProgress& progress)
+{
+    if (ChooseTuneReader(path) == TuneReader::Wave) return Read(path, sink, true, &progress);
+    std::optional<DecodedTune> decoded = decoder.DecodeMono(path, sink, progress);
     if (!decoded) return std::nullopt;
     return FromDecoded(std::move(*decoded));
 }
@@ -193,7 +231,7 @@ WaveData WaveData::FromDecoded(DecodedTune decoded)
     return wave;
 }
 
-std::optional<WaveData> WaveData::Read(const std::string& path, MessageSink& sink, bool mono)
+std::optional<WaveData> WaveData::Read(const std::string& path, MessageSink& sink, bool mono, LoadProgress* progress)
 {
     std::string cause;
     FilePtr file = OpenForReading(path, &cause);
@@ -280,7 +318,9 @@ std::optional<WaveData> WaveData::Read(const std::string& path, MessageSink& sin
             ReportGeneralError(sink, GeneralError::NeedsMoreMemory);
             return std::nullopt;
         }
-        if (!ReadMixedToMono(image, offset + kChunkHeaderSize, frameBytes == 2, wave.samples_)) {
+        const BlockRead read = ReadMixedToMono(image, offset + kChunkHeaderSize, frameBytes == 2, wave.samples_, progress);
+        if (read == BlockRead::Stopped) return std::nullopt;
+        if (read == BlockRead::Failed) {
             ReportFileError(sink, WaveFileError::CannotOpen);
             return std::nullopt;
         }
@@ -292,7 +332,9 @@ std::optional<WaveData> WaveData::Read(const std::string& path, MessageSink& sin
         ReportGeneralError(sink, GeneralError::NeedsMoreMemory);
         return std::nullopt;
     }
-    if (!image.Read(offset + kChunkHeaderSize, wave.samples_.data(), chunk->size)) {
+    const BlockRead read = ReadInBlocks(image, offset + kChunkHeaderSize, wave.samples_.data(), chunk->size, progress);
+    if (read == BlockRead::Stopped) return std::nullopt;
+    if (read == BlockRead::Failed) {
         ReportFileError(sink, WaveFileError::CannotOpen);
         return std::nullopt;
     }

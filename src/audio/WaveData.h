@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/LoadProgress.h"
 #include "audio/TuneDecoder.h"
 #include "audio/WaveFormat.h"
 #include "common/ByteBlock.h"
@@ -42,6 +43,10 @@ public:
     [[nodiscard]] static std::optional<WaveData> LoadMono(const std::string& path, MessageSink& sink);
     [[nodiscard]] static std::optional<WaveData> LoadMono(const std::string& path, MessageSink& sink,
                                                           TuneDecoder& decoder);
+    // The same, advancing `progress` as it reads; a stop asked there ends the
+    // load without a word, and nothing is returned.
+    [[nodiscard]] static std::optional<WaveData> LoadMono(const std::string& path, MessageSink& sink,
+                                                          TuneDecoder& decoder, LoadProgress& progress);
 
     // Copies `frames` frames of samples in the given format. The header stays unset.
     WaveData(const WaveFormat& format, const std::uint8_t* samples, std::uint32_t frames);
@@ -70,7 +75,8 @@ public:
 
 private:
     WaveData() = default;
-    static std::optional<WaveData> Read(const std::string& path, MessageSink& sink, bool mono);
+    static std::optional<WaveData> Read(const std::string& path, MessageSink& sink, bool mono,
+                                        LoadProgress* progress = nullptr);
     static WaveData FromDecoded(DecodedTune decoded);
     // The format of the tune once its two channels are one.
     void BecomeMono();

@@ -12,7 +12,7 @@ namespace harkwell::testing {
 // silent frames at 48000 Hz from a codec named "fake".
 class RecordingTuneDecoder final : public TuneDecoder {
 public:
-    std::optional<DecodedTune> DecodeMono(const std::string& path, MessageSink&) override
+    std::optional<DecodedTune> DecodeMono(const std::string& path, MessageSink&, LoadProgress&) override
     {
         paths.push_back(path);
         DecodedTune tune;
