@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <sstream>
 
@@ -137,6 +138,21 @@ TEST(CliAnalyze, GuessPrintsTheNotesThatSoundAndNothingElse)
     EXPECT_EQ(tooShort.exitCode, 1);
     EXPECT_EQ(tooShort.out, "");
     EXPECT_EQ(tooShort.err, "message: selection too short for a note guess: at least 1024 frames are needed\n");
+}
+
+TEST(CliAnalyze, GuessesTheNoteOfAnyFormat)
+{
+    TempDir dir;
+    // E5 as AAC in an M4A, which the WAV reader does not take.
+    const std::string tune = dir.File("e5.m4a");
+    const std::string make = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=659.26:duration=1:sample_rate=44100 "
+                             "-c:a aac '" + tune + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const CliResult guess = RunCli(dir, Analyze(tune, "5000 30000 --guess"));
+    EXPECT_EQ(guess.exitCode, 0) << guess.err;
+    const std::vector<std::string> lines = Lines(guess.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "76 E5");
 }
 
 TEST(CliAnalyze, ExitsWithTwoForWrongUsage)

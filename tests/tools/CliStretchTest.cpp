@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -71,6 +72,25 @@ TEST(CliStretch, WritesTheTuneAtTheNewSpeed)
     written = WaveData::Load(out, sink);
     ASSERT_TRUE(written);
     EXPECT_TRUE(std::ranges::equal(written->Samples(), expected->Samples()));
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST(CliStretch, AnyFormatAtSpeedOneIsWrittenExactlyAsLoaded)
+{
+    TempDir dir;
+    const std::string in = dir.File("in.ogg"), out = dir.File("out.wav");
+    const std::string make = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=330:duration=1.5:sample_rate=48000 "
+                             "-ac 2 -c:a libvorbis " + Quoted(in);
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const CliResult result = RunCli(dir, "stretch " + Quoted(in) + " 1 " + Quoted(out));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    RecordingMessageSink sink;
+    const std::optional<WaveData> loaded = WaveData::LoadMono(in, sink);
+    const std::optional<WaveData> written = WaveData::Load(out, sink);
+    ASSERT_TRUE(loaded && written);
+    EXPECT_EQ(written->Format(), (WaveFormat{1, 1, 48000, 96000, 2, 16}));
+    EXPECT_EQ(written->Frames(), 72000u);
+    EXPECT_TRUE(std::ranges::equal(written->Samples(), loaded->Samples()));
     EXPECT_TRUE(sink.messages.empty());
 }
 
@@ -174,7 +194,7 @@ TEST(CliStretch, ExitsWithTwoForWrongUsage)
         const CliResult result = RunCli(dir, arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments;
         EXPECT_EQ(result.out, "") << arguments;
-        EXPECT_NE(result.err.find("usage: harkwell-cli stretch IN.wav SPEED OUT.wav"), std::string::npos) << arguments;
+        EXPECT_NE(result.err.find("usage: harkwell-cli stretch IN SPEED OUT.wav"), std::string::npos) << arguments;
         EXPECT_FALSE(std::filesystem::exists(dir.File("out.wav"))) << arguments;
     }
 }

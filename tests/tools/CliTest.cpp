@@ -6,6 +6,8 @@
 
 #include <sys/wait.h>
 
+#include <cstdlib>
+
 namespace harkwell {
 namespace {
 
@@ -29,8 +31,23 @@ TEST(CliInfo, PrintsTheTuneAsTheProgramLoadsIt)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out,
               "channels=1\nsamplesPerSec=44100\navgBytesPerSec=88200\nblockAlign=2\nbitsPerSample=16\n"
-              "fmtSize=18\ndataSize=12\nlength=6\nframes=3\n");
+              "fmtSize=18\ndataSize=12\nlength=6\nframes=3\ncodec=pcm\nsource_channels=2\nsource_rate=44100\n");
     EXPECT_EQ(result.err, "message: file is different format [LIST]\n");
+}
+
+TEST(CliInfo, NamesTheDecoderAndTheFilesOwnChannelsAndRateBesideTheTuneAsLoaded)
+{
+    TempDir dir;
+    // Three channels at 96000 Hz: the tune is mono at 48000 Hz.
+    const std::string path = dir.File("tune.flac");
+    const std::string make = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=1:sample_rate=96000 "
+                             "-af 'pan=3c|c0=c0|c1=c0|c2=c0' -c:a flac '" + path + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const CliResult result = RunCli(dir, "info '" + path + "'");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "channels=1\nsamplesPerSec=48000\navgBytesPerSec=96000\nblockAlign=2\nbitsPerSample=16\n"
+              "fmtSize=16\ndataSize=96000\nlength=96000\nframes=48000\ncodec=flac\nsource_channels=3\nsource_rate=96000\n");
 }
 
 TEST(CliInfo, ExitsWithOneWhenTheTuneIsRefused)

@@ -18,7 +18,7 @@ constexpr int kUsageError = 2;
 
 int Usage(std::FILE* err)
 {
-    std::fputs("usage: harkwell-cli analyze FILE.wav START END [--part low|mid|high | --harmonics on|off | --guess]\n", err);
+    std::fputs("usage: harkwell-cli analyze FILE START END [--part low|mid|high | --harmonics on|off | --guess]\n", err);
     return kUsageError;
 }
 

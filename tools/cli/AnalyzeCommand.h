@@ -7,7 +7,7 @@
 
 namespace harkwell::cli {
 
-// analyze FILE.wav START END [--part low|mid|high | --harmonics on|off | --guess]
+// analyze FILE START END [--part low|mid|high | --harmonics on|off | --guess]
 //
 // Loads the tune as the program does and analyses frames START..END of it.
 // With --part: the 128 values a part button hands to the key colouring, one

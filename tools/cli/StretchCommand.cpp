@@ -20,7 +20,7 @@ constexpr int kUsageError = 2;
 int Usage(std::FILE* err, const char* reason)
 {
     if (reason != nullptr) std::fprintf(err, "%s\n", reason);
-    std::fputs("usage: harkwell-cli stretch IN.wav SPEED OUT.wav   (SPEED above 1 is faster, e.g. 2, 1.5, 0.75, 0.5)\n",
+    std::fputs("usage: harkwell-cli stretch IN SPEED OUT.wav   (SPEED above 1 is faster, e.g. 2, 1.5, 0.75, 0.5)\n",
                err);
     return kUsageError;
 }

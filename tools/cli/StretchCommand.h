@@ -7,7 +7,7 @@
 
 namespace harkwell::cli {
 
-// stretch IN.wav SPEED OUT.wav: loads a tune as the program does (read, then
+// stretch IN SPEED OUT.wav: loads a tune as the program does (read, then
 // mix to mono), changes its speed with the pitch kept as a play command does
 // (spacing factor 8), writes it as a WAV file and prints
 // "frames_in=N frames_out=M". 0 when written, 1 when refused (OUT is left as it
