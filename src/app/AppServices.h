@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/TuneDecoder.h"
 #include "audio/WaveOutPort.h"
 #include "cd/ScsiTransport.h"
 #include "common/FilePrompt.h"
@@ -23,6 +24,7 @@ struct AppServices {
     MidiRenderer& renderer;  // renders the bar that Sync Play mixes into the wave
     TimerService& timers;
     ScsiTransport& cdDrives;
+    TuneDecoder& decoder;    // every sound file the WAV reader does not take
 };
 
 }  // namespace harkwell

@@ -4,21 +4,30 @@
 
 namespace harkwell {
 
+TuneWork::TuneWork(MessageSink& messages, std::function<void()> letGo, Reader read)
+    : messages_(messages), letGo_(std::move(letGo)), read_(std::move(read))
+{
+    if (!read_) read_ = [this](const std::string& path) { return TuneRead{WaveData::LoadMono(path, messages_)}; };
+}
+
 bool TuneWork::OpenNew(const std::string& path, SetupData& setup)
 {
-    std::optional<WaveData> tune = WaveData::LoadMono(path, messages_);
-    if (!tune) return false;
+    TuneRead read = read_(path);
+    if (!read.tune) return false;
     setup = SetupData();
     // A path too long for setup.ini is not kept: a cut path would name another file.
     setup.tunePath = FitsTunePath(path) ? path : std::string();
-    Install(std::move(tune));
+    Install(std::move(read.tune));
     return true;
 }
 
-bool TuneWork::Reload(const std::string& path)
+TuneWork::Reloaded TuneWork::Reload(const std::string& path)
 {
-    Install(WaveData::LoadMono(path, messages_));
-    return Loaded();
+    TuneRead read = read_(path);
+    const bool stopped = read.stopped;
+    Install(std::move(read.tune));
+    if (Loaded()) return Reloaded::Yes;
+    return stopped ? Reloaded::Stopped : Reloaded::Refused;
 }
 
 void TuneWork::Install(std::optional<WaveData> tune)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/TuneSamples.h"
+#include "app/BackgroundTuneLoad.h"
 #include "app/SetupData.h"
 #include "audio/WaveData.h"
 #include "common/MessageSink.h"
@@ -17,20 +18,24 @@ namespace harkwell {
 // replaced only through here.
 class TuneWork {
 public:
+    // Reads a tune's file; the window reads it off the interface thread.
+    using Reader = std::function<TuneRead(const std::string& path)>;
+
     // `letGo` is called just before the samples are replaced or freed: whoever
-    // reads them in place stops doing so there.
-    TuneWork(MessageSink& messages, std::function<void()> letGo)
-        : messages_(messages), letGo_(std::move(letGo))
-    {
-    }
+    // reads them in place stops doing so there. Without a `read`, a tune is
+    // read at once, as WaveData::LoadMono reads it.
+    TuneWork(MessageSink& messages, std::function<void()> letGo, Reader read = {});
 
     // A new tune replaces the work: the settings go back to their defaults
-    // and name the new tune. A file the reader refuses (it has said why)
-    // leaves the tune and the settings as they were; false then.
+    // and name the new tune. A file the reader refuses (it has said why), or
+    // a read the user stopped, leaves the tune and the settings as they were;
+    // false then.
     bool OpenNew(const std::string& path, SetupData& setup);
+
+    enum class Reloaded { Yes, Refused, Stopped };
     // Reads the tune of an earlier run, keeping the settings; without a tune
-    // when the reader refuses it. False then.
-    bool Reload(const std::string& path);
+    // when the reader refuses it or the user stops the read.
+    Reloaded Reload(const std::string& path);
 
     bool Loaded() const { return tune_.has_value(); }
     // Whether this run ever had a tune: only then are its areas saved over
@@ -52,6 +57,7 @@ private:
 
     MessageSink& messages_;
     std::function<void()> letGo_;
+    Reader read_;
     std::optional<WaveData> tune_;
     bool hadTune_ = false;
 };

@@ -21,9 +21,17 @@ std::optional<AreaLists> WorkFiles::RestoreLastWork(TuneWork& tune, std::ostream
             log << "harkwell: the last tune was not loaded: " << FileDetail(setup_.tunePath, cause) << '\n';
         return std::nullopt;
     }
-    if (!tune.Reload(setup_.tunePath))
+    switch (tune.Reload(setup_.tunePath)) {
+    case TuneWork::Reloaded::Yes: break;
+    case TuneWork::Reloaded::Refused:
         log << "harkwell: the last tune was not loaded: " << FileDetail(setup_.tunePath, "not a sound file it could read")
             << '\n';
+        break;
+    case TuneWork::Reloaded::Stopped:
+        log << "harkwell: the last tune was not loaded: " << FileDetail(setup_.tunePath, "its loading was cancelled")
+            << '\n';
+        break;
+    }
     return LoadAreaFile(messages_, areaPath_);
 }
 

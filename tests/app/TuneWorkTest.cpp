@@ -101,7 +101,7 @@ TEST_F(TuneWorkTest, APathTooLongForTheSettingsFileIsNotKept)
 
 TEST_F(TuneWorkTest, ATuneRefusedOnReloadLeavesNoTuneAndNoReader)
 {
-    EXPECT_FALSE(work.Reload(dir.File("missing.wav")));
+    EXPECT_EQ(work.Reload(dir.File("missing.wav")), TuneWork::Reloaded::Refused);
     EXPECT_FALSE(work.Loaded());
     EXPECT_FALSE(work.HadTune());
     EXPECT_EQ(work.FrameBytes(0), nullptr);

@@ -14,6 +14,7 @@
 #include "areas/ui/CAreaSettingDlg.h"
 #include "areas/ui/CInfoDlg.h"
 #include "audio/WaveFileWriter.h"
+#include "audio/AudioFileDecoder.h"
 #include "cd/SgIoTransport.h"
 #include "common/StderrMessageSink.h"
 #include "platform/FluidSynthRenderer.h"
@@ -159,7 +160,9 @@ int main(int argc, char** argv)
     harkwell::ThreadTimerService timers;
     harkwell::SgIoTransport cdDrives(harkwell::RealSystemCalls());
     {
-        CCopyDownDlg window({messages, filePrompt, shell, waveOut, midiOut, renderer, timers, cdDrives}, work.string());
+        harkwell::AudioFileDecoder decoder;
+        CCopyDownDlg window({messages, filePrompt, shell, waveOut, midiOut, renderer, timers, cdDrives, decoder},
+                            work.string());
         window.show();
         Save(window, "main-empty.png");
 

@@ -7,6 +7,8 @@
 #include "app/MainWindowLayout.h"
 #include "app/ManualLocation.h"
 #include "app/ScoreSong.h"
+#include "app/TuneFileTypes.h"
+#include "app/ui/CLoadProgressDialog.h"
 #include "app/ui/CMainDialogs.h"
 #include "app/ui/CStretchCommands.h"
 #include "areas/AreaListing.h"
@@ -202,8 +204,8 @@ void CCopyDownDlg::LoadWav()
     areaDlg_->hide();
     analyzeDlg_->hide();
     std::string path;
-    if (PromptOpenFile(services_.filePrompt, "wav", "wave files|*.wav|", path, nullptr, nullptr, &workDir_))
-        OpenTune(path);
+    const std::string filters = TuneFileFilters(tr("audio files").toStdString(), tr("wave files").toStdString());
+    if (PromptOpenFile(services_.filePrompt, "wav", filters, path, nullptr, nullptr, &workDir_)) OpenTune(path);
     UpdateGuidance();
 }
 
@@ -238,6 +240,13 @@ void CCopyDownDlg::RestoreLastWork()
     pictures_->RecolourAreas(kTuneSlot, kCurrentColour, kDoneColour);
     pictures_->Redraw(kTuneSlot);
     pictures_->Show(kTuneSlot);
+}
+
+TuneRead CCopyDownDlg::ReadTune(const std::string& path)
+{
+    return LoadTuneInBackground(path, services_.decoder, services_.messages, [this, &path](LoadProgress& progress) {
+        CLoadProgressDialog::Wait(this, progress, path);
+    });
 }
 
 void CCopyDownDlg::LetGoOfSamples()

@@ -98,6 +98,8 @@ private:
     // Shows the tune the work now holds, or none.
     void ShowTune();
     void RestoreLastWork();
+    // Reads a tune off the interface thread; a long read shows its progress, with Cancel.
+    TuneRead ReadTune(const std::string& path);
     // The pictures stop reading the tune's samples, which are about to go.
     void LetGoOfSamples();
 
@@ -120,7 +122,8 @@ private:
     std::string workDir_;
     SetupData setup_;
     WorkFiles files_{workDir_, setup_, services_.messages};
-    TuneWork tune_{services_.messages, [this] { LetGoOfSamples(); }};
+    TuneWork tune_{services_.messages, [this] { LetGoOfSamples(); },
+                   [this](const std::string& path) { return ReadTune(path); }};
     StretchSelection mark_;
     std::string guidance_;
 

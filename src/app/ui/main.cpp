@@ -6,6 +6,7 @@
 #include "app/ui/CDesktopShell.h"
 #include "app/ui/CFileDialogPrompt.h"
 #include "app/ui/CMessageBoxSink.h"
+#include "audio/AudioFileDecoder.h"
 #include "cd/SgIoTransport.h"
 #include "common/ErrorReport.h"
 #include "platform/FluidSynthRenderer.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv)
         harkwell::ReportGeneralError(messages, harkwell::GeneralError::NoCurrentDirectory);
         return 1;
     }
-    harkwell::CCopyDownApp app({messages, filePrompt, shell, waveOut, midiOut, renderer, timers, cdDrives}, workDir);
+    harkwell::AudioFileDecoder decoder;
+    harkwell::CCopyDownApp app({messages, filePrompt, shell, waveOut, midiOut, renderer, timers, cdDrives, decoder},
+                               workDir);
     return app.Run();
 }

@@ -3,6 +3,7 @@
 #include "analysis/ui/CFrequencyListDlg.h"
 #include "analysis/ui/CKeyboardPicture.h"
 #include "app/ui/CCopyDownDlg.h"
+#include "audio/AudioFileDecoder.h"
 #include "areas/ui/CAreaDlg.h"
 #include "widgets/ui/COffScreenPicture.h"
 
@@ -93,7 +94,7 @@ class CAnalyzeCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window_ = std::make_unique<CCopyDownDlg>(AppServices{messages_, prompt_, shell_, waveOut_, midiOut_, renderer_, timers_, cdDrive_}, dir_.Path().string());
+        window_ = std::make_unique<CCopyDownDlg>(AppServices{messages_, prompt_, shell_, waveOut_, midiOut_, renderer_, timers_, cdDrive_, decoder_}, dir_.Path().string());
         window_->show();
     }
 
@@ -122,6 +123,7 @@ protected:
     testing::FakeMidiRenderer renderer_;
     testing::ManualTimerService timers_;
     testing::SimulatedCdDrive cdDrive_{std::nullopt};
+    AudioFileDecoder decoder_;
     std::unique_ptr<CCopyDownDlg> window_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "fakes/FakeMidiRenderer.h"
 #include "fakes/FakeWaveOutPort.h"
+#include "fakes/GatedTuneDecoder.h"
 #include "fakes/ManualTimerService.h"
 #include "fakes/MouseActions.h"
 #include "fakes/RecordingMessageSink.h"
@@ -48,7 +49,7 @@ protected:
     std::unique_ptr<CCopyDownDlg> Start()
     {
         auto window =
-            std::make_unique<CCopyDownDlg>(AppServices{messages_, prompt_, shell_, waveOut_, midiOut_, renderer_, timers_, cdDrive_}, dir_.Path().string());
+            std::make_unique<CCopyDownDlg>(AppServices{messages_, prompt_, shell_, waveOut_, midiOut_, renderer_, timers_, cdDrive_, decoder_}, dir_.Path().string());
         window->show();
         return window;
     }
@@ -69,6 +70,7 @@ protected:
     ManualTimerService timers_;
     // Two audio tracks of a second and a half each.
     SimulatedCdDrive cdDrive_{SimulatedDisc({{110, true}, {110, true}})};
+    GatedTuneDecoder decoder_;
 };
 
 }  // namespace harkwell::testing
