@@ -1,5 +1,6 @@
 #include "app/AreaFile.h"
 
+#include "common/ErrorReport.h"
 #include "common/Files.h"
 #include "common/LittleEndian.h"
 #include "common/ShiftJis.h"
@@ -66,7 +67,29 @@ bool ParseAreaLists(std::span<const std::uint8_t> bytes, AreaLists& lists)
                          ShiftJisToUtf8(shiftJis));
         }
     }
-    return intact;
+    return intact && at == bytes.size();
+}
+
+AreaFileRead ReadAreaFile(MessageSink& sink, const std::string& path)
+{
+    AreaFileRead result;
+    std::string cause;
+    FilePtr file = OpenForReading(path, &cause);
+    if (!file) {
+        if (FileExists(path)) {
+            result.read = WorkFileRead::Unreadable;
+            result.cause = FileDetail(path, cause);
+        }
+        return result;
+    }
+    std::vector<std::uint8_t> buffer(kWorkBufferSize);
+    const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get());
+    const bool full = count == buffer.size();
+    if (full) ReportGeneralError(sink, GeneralError::DataSizeTooLarge);
+    // Whatever could be taken from a damaged file is kept; the rest stays empty.
+    const bool intact = ParseAreaLists(std::span(buffer.data(), count), result.lists);
+    result.read = intact && !full ? WorkFileRead::Whole : WorkFileRead::InPart;
+    return result;
 }
 
 AreaLists LoadAreaFile(MessageSink& sink, const std::string& path)
@@ -79,6 +102,13 @@ AreaLists LoadAreaFile(MessageSink& sink, const std::string& path)
     // Whatever could be taken from a damaged file is kept; the rest stays empty.
     if (ReadFileUpTo(sink, path, buffer, count)) (void)ParseAreaLists(std::span(buffer.data(), count), lists);
     return lists;
+}
+
+std::size_t AreaCount(const AreaLists& lists)
+{
+    std::size_t count = 0;
+    for (const WaveformAreas& list : lists) count += list.size();
+    return count;
 }
 
 bool SaveAreaFile(MessageSink& sink, const std::string& path,

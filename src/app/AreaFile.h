@@ -21,11 +21,33 @@ std::vector<std::uint8_t> SerializeAreaLists(const std::array<const WaveformArea
 
 // Reads what the bytes hold; reading stops where they end. Negative counts
 // read as 0, areas past a list's capacity and areas that end before they
-// start are dropped. True when everything was taken as it stood.
+// start are dropped. True when everything was taken as it stood and no byte
+// was left over.
 [[nodiscard]] bool ParseAreaLists(std::span<const std::uint8_t> bytes, AreaLists& lists);
+
+// How much of a work file could be read.
+enum class WorkFileRead {
+    Missing,     // no file: nothing to keep
+    Whole,       // everything was taken as it stood
+    InPart,      // values dropped, counts cut, bytes left over or too many bytes
+    Unreadable,  // something is there that cannot be read: it must not be written over
+};
+
+struct AreaFileRead {
+    AreaLists lists;
+    WorkFileRead read = WorkFileRead::Missing;
+    std::string cause;  // why it is unreadable, as "path: cause"
+};
+
+// Reads line.dat: what it holds, and how much of it could be taken. Nothing
+// is shown for a file that cannot be read; the caller says it.
+AreaFileRead ReadAreaFile(MessageSink& sink, const std::string& path);
 
 // Reads line.dat when it can be opened; the lists stay empty otherwise.
 AreaLists LoadAreaFile(MessageSink& sink, const std::string& path);
+
+// Areas in the three lists together.
+std::size_t AreaCount(const AreaLists& lists);
 // Writes line.dat whole; false after a message.
 [[nodiscard]] bool SaveAreaFile(MessageSink& sink, const std::string& path,
                   const std::array<const WaveformAreas*, kAreaListCount>& lists);

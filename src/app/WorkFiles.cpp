@@ -1,6 +1,9 @@
 #include "app/WorkFiles.h"
 
+#include "app/WorkFileDamage.h"
 #include "common/Files.h"
+
+#include <ctime>
 
 namespace harkwell {
 
@@ -11,6 +14,13 @@ WorkFiles::WorkFiles(const std::string& workDir, SetupData& setup, MessageSink& 
       setupFile_(std::make_unique<SetupFile>(WorkFilePath(workDir, "setup.ini"), setup, messages)),
       guessSetting_(WorkFilePath(workDir, std::string(GuessSettingFile::kFileName)), messages)
 {
+    // Whether or not the last tune comes back, an unreadable line.dat is
+    // told at once: it holds areas that writing over it would lose.
+    std::string cause;
+    if (!OpenForReading(areaPath_, &cause) && FileExists(areaPath_)) {
+        areasWritable_ = false;
+        ReportUnreadableWorkFile(messages_, FileDetail(areaPath_, cause));
+    }
 }
 
 std::optional<AreaLists> WorkFiles::RestoreLastWork(TuneWork& tune, std::ostream& log)
@@ -32,14 +42,29 @@ std::optional<AreaLists> WorkFiles::RestoreLastWork(TuneWork& tune, std::ostream
             << '\n';
         break;
     }
-    return LoadAreaFile(messages_, areaPath_);
+    if (!areasWritable_) return AreaLists{};
+    AreaFileRead read = ReadAreaFile(messages_, areaPath_);
+    switch (read.read) {
+    case WorkFileRead::Missing:
+    case WorkFileRead::Whole: break;
+    case WorkFileRead::Unreadable:
+        areasWritable_ = false;
+        ReportUnreadableWorkFile(messages_, read.cause);
+        break;
+    case WorkFileRead::InPart:
+        areasWritable_ = KeepWorkFileReadInPart(
+            messages_, areaPath_, std::to_string(AreaCount(read.lists)) + " areas were kept", std::time(nullptr));
+        break;
+    }
+    return std::move(read.lists);
 }
 
 void WorkFiles::SaveAtClose(const TuneWork& tune, const std::array<const WaveformAreas*, kAreaListCount>& areas)
 {
     if (!setupFile_) return;
     // The program is closing: a failed save has said so, and the old file stays whole.
-    if (tune.HadTune() || !FileExists(areaPath_)) (void)SaveAreaFile(messages_, areaPath_, areas);
+    if (areasWritable_ && (tune.HadTune() || !FileExists(areaPath_)))
+        (void)SaveAreaFile(messages_, areaPath_, areas);
     setupFile_.reset();  // writes setup.ini
 }
 

@@ -28,17 +28,23 @@ public:
     // Reads the tune setup.ini names into `tune`, and the areas of line.dat.
     // The window opens empty without a word when the tune's file cannot be
     // opened (nothing then); why a tune did not come back goes to `log`.
+    // A line.dat read only in part is first copied aside, and the user told
+    // what was kept and where the copy is.
     std::optional<AreaLists> RestoreLastWork(TuneWork& tune, std::ostream& log);
 
     // At close: line.dat, then setup.ini. line.dat is rewritten only when this
     // run had a tune, so a tune that could not be found at start-up does not
-    // take its areas with it. Nothing is written after this.
+    // take its areas with it. A work file that was there but could not be
+    // read is never written over. Nothing is written after this.
     void SaveAtClose(const TuneWork& tune, const std::array<const WaveformAreas*, kAreaListCount>& areas);
 
 private:
     MessageSink& messages_;
     SetupData& setup_;
     std::string areaPath_;
+    // False when line.dat is there but could not be read, or could not be
+    // copied aside before it would be written over.
+    bool areasWritable_ = true;
     std::unique_ptr<SetupFile> setupFile_;
     GuessSettingFile guessSetting_;
 };

@@ -1,6 +1,7 @@
 #include "app/SetupData.h"
 #include "app/SetupFile.h"
 
+#include "fakes/FilePermissionsHold.h"
 #include "fakes/FifoTrap.h"
 #include "fakes/RecordingMessageSink.h"
 #include "fakes/TempDir.h"
@@ -141,6 +142,17 @@ TEST(SetupFile, StartsFromTheDefaultsAndWritesTheRecordWhenDone)
     EXPECT_TRUE(sink.messages.empty());
 }
 
+// The copies of damaged work files that KeepBrokenCopy left beside `path`.
+std::vector<std::string> BrokenCopies(const std::string& path)
+{
+    std::vector<std::string> copies;
+    const std::filesystem::path file(path);
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().starts_with(file.filename().string() + ".broken-"))
+            copies.push_back(entry.path().string());
+    return copies;
+}
+
 TEST(SetupFile, AShortFileIsReportedAndFillsOnlyTheStart)
 {
     TempDir dir;
@@ -154,10 +166,73 @@ TEST(SetupFile, AShortFileIsReportedAndFillsOnlyTheStart)
 
     RecordingMessageSink sink;
     SetupData setup;
-    SetupFile file(path, setup, sink);
-    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"GENE0100000A data size is too large!"});
-    EXPECT_EQ(setup.separators.baseLength[0], 30000);
-    EXPECT_EQ(setup.playSpeed, 1.0);
+    {
+        SetupFile file(path, setup, sink);
+        ASSERT_EQ(sink.Texts().size(), 2u);
+        EXPECT_EQ(sink.Texts()[0], "GENE0100000A data size is too large!");
+        EXPECT_EQ(setup.separators.baseLength[0], 30000);
+        EXPECT_EQ(setup.playSpeed, 1.0);
+    }
+    EXPECT_EQ(testing::ReadBytes(path).size(), 4376u) << "written whole at the end";
+}
+
+// A file read only in part is kept aside, once, before the end writes over it.
+TEST(SetupFile, ADamagedFileIsCopiedAsideAndTheUserToldWhatWasKept)
+{
+    SetupData original;
+    original.playSpeed = 0.5;
+    const Bytes whole = Serialized(original);
+    Bytes longer = whole;
+    longer.push_back(7);
+    Bytes badCount = whole;
+    badCount[4099] = 0x7F;  // a separator count far out of range
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {{"short", Bytes(whole.begin(), whole.begin() + 100)}, {"long", longer}, {"bad count", badCount}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("setup.ini");
+        testing::WriteBytes(path, c.bytes);
+        RecordingMessageSink sink;
+        {
+            SetupData setup;
+            SetupFile file(path, setup, sink);
+        }
+        const std::vector<std::string> copies = BrokenCopies(path);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(testing::ReadBytes(copies[0]), c.bytes);
+        const std::string told = sink.Texts().back();
+        EXPECT_NE(told.find("could be read only in part"), std::string::npos) << told;
+        EXPECT_NE(told.find(copies[0]), std::string::npos) << told;
+        EXPECT_EQ(testing::ReadBytes(path).size(), 4376u);
+    }
+}
+
+TEST(SetupFile, AFileThatCannotBeReadIsNamedAndNeverWrittenOver)
+{
+    TempDir dir;
+    const std::string path = dir.File("setup.ini");
+    SetupData original;
+    original.playSpeed = 0.5;
+    const Bytes bytes = Serialized(original);
+    testing::WriteBytes(path, bytes);
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    RecordingMessageSink sink;
+    {
+        testing::FilePermissionsHold permissionsHold;
+        SetupData setup;
+        SetupFile file(path, setup, sink);
+        EXPECT_EQ(setup.playSpeed, 1.0);
+        setup.playSpeed = 2.0;
+    }
+    ASSERT_EQ(sink.Texts().size(), 1u);
+    EXPECT_EQ(sink.Texts()[0], "GENE01000007 Cant open file! [" + path +
+                                   ": Permission denied; the file is left as it is and is not written in this run]");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    EXPECT_EQ(testing::ReadBytes(path), bytes);
+    EXPECT_TRUE(BrokenCopies(path).empty());
 }
 
 TEST(SetupFile, AFifoIsNamedNeverOpenedAndNeverReplaced)

@@ -1,11 +1,14 @@
 #include "app/WorkFiles.h"
 
+#include "fakes/FilePermissionsHold.h"
 #include "fakes/RecordingMessageSink.h"
 #include "fakes/TempDir.h"
 #include "fakes/WavBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <sstream>
 
 namespace harkwell {
@@ -126,6 +129,81 @@ TEST_F(WorkFilesTest, AFirstRunLeavesBothFilesAndARunWithATuneSavesItsAreas)
     ASSERT_EQ(read[0].size(), 1u);
     EXPECT_EQ(read[0][0].name, "chorus");
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// A line.dat that could be read only in part is copied aside before the end
+// writes over it; the user is told once what was kept and where the copy is.
+TEST_F(WorkFilesTest, ADamagedLineDatIsCopiedAsideBeforeItIsWrittenOver)
+{
+    const std::string tunePath = WriteTune("tune.wav");
+    AreaLists many;
+    for (std::uint32_t i = 0; i < 100; ++i) ASSERT_TRUE(many[0].Add(i, i + 10, 0x7F7FFF, "a"));
+    std::vector<std::uint8_t> thousand = SerializeAreaLists({&many[0], &many[1], &many[2]});
+    thousand[0] = 0xE8;  // 1000 areas in list 0: the 100 written, the rest cut off
+    thousand[1] = 0x03;
+    std::vector<std::uint8_t> noise(5000);
+    std::mt19937 random(7);
+    for (auto& byte : noise) byte = static_cast<std::uint8_t>(random());
+    std::vector<std::uint8_t> truncated = SerializeAreaLists({&many[0], &many[1], &many[2]});
+    truncated.resize(1000);
+    std::vector<std::uint8_t> huge = SerializeAreaLists({&many[0], &many[1], &many[2]});
+    huge.resize(1 << 20, 0);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {{"1000 areas", thousand}, {"random bytes", noise}, {"truncated", truncated}, {"1 MB", huge}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.Path() / "work");
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            if (entry.path().filename().string().starts_with("line.dat.broken-")) std::filesystem::remove(entry.path());
+        LeaveEarlierRun(tunePath);
+        testing::WriteBytes(dir.File("line.dat"), c.bytes);
+        RecordingMessageSink told;
+        SetupData runSetup;
+        TuneWork runTune{told, nullptr};
+        std::optional<AreaLists> lists;
+        {
+            WorkFiles files(dir.Path().string(), runSetup, told);
+            lists = files.RestoreLastWork(runTune, log);
+            ASSERT_TRUE(lists.has_value());
+            files.SaveAtClose(runTune, {&(*lists)[0], &(*lists)[1], &(*lists)[2]});
+        }
+        std::vector<std::string> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            if (entry.path().filename().string().starts_with("line.dat.broken-")) copies.push_back(entry.path().string());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(testing::ReadBytes(copies[0]), c.bytes);
+        const std::string message = told.Texts().back();
+        EXPECT_NE(message.find(std::to_string(AreaCount(*lists)) + " areas were kept"), std::string::npos) << message;
+        EXPECT_NE(message.find(copies[0]), std::string::npos) << message;
+        // What was kept is what the end wrote.
+        AreaLists saved;
+        EXPECT_TRUE(ParseAreaLists(testing::ReadBytes(dir.File("line.dat")), saved));
+        EXPECT_EQ(AreaCount(saved), AreaCount(*lists));
+    }
+}
+
+TEST_F(WorkFilesTest, ALineDatThatCannotBeReadIsNamedAndNeverWrittenOver)
+{
+    LeaveEarlierRun(WriteTune("tune.wav"));
+    const std::vector<std::uint8_t> before = testing::ReadBytes(dir.File("line.dat"));
+    std::filesystem::permissions(dir.File("line.dat"), std::filesystem::perms::none);
+    WaveformAreas other;
+    ASSERT_TRUE(other.Add(1, 2, 0x9F9F9F, "other"));
+    {
+        testing::FilePermissionsHold permissionsHold;
+        WorkFiles files(dir.Path().string(), setup, messages);
+        ASSERT_EQ(messages.Texts().size(), 1u);
+        EXPECT_EQ(messages.Texts()[0], "GENE01000007 Cant open file! [" + dir.File("line.dat") +
+                                           ": Permission denied; the file is left as it is and is not written in this run]");
+        // Even with a tune of this run, whose areas would replace the file's.
+        ASSERT_TRUE(tune.OpenNew(WriteTune("new.wav"), setup));
+        files.SaveAtClose(tune, {&other, &other, &other});
+    }
+    std::filesystem::permissions(dir.File("line.dat"), std::filesystem::perms::owner_read);
+    EXPECT_EQ(testing::ReadBytes(dir.File("line.dat")), before);
+    EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
 }  // namespace
