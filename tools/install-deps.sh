@@ -14,7 +14,7 @@ packages=(
   libfluidsynth-dev libasound2-dev timgm6mb-soundfont
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   ffmpeg lame flac vorbis-tools opus-tools sox
-  pulseaudio pulseaudio-utils libasound2-plugins libpulse-dev
+  pulseaudio pulseaudio-utils libasound2-plugins libpulse-dev xvfb
   dpkg-dev fakeroot lintian desktop-file-utils appstream
 )
 

@@ -48,11 +48,11 @@ void SetupFile::Read()
 // A failed write has been shown; a destructor can do no more.
 SetupFile::~SetupFile() { (void)Save(); }
 
-bool SetupFile::Save() const
+bool SetupFile::SaveTo(MessageSink& sink) const
 {
     if (!writable_) return true;
     const SetupData::Bytes bytes = setup_.Serialize();
-    return WriteWholeFile(sink_, path_, bytes);
+    return WriteWholeFile(sink, path_, bytes);
 }
 
 std::string WorkFilePath(const std::string& workDir, const std::string& name)

@@ -20,7 +20,11 @@ public:
     // Writes the record now; false after a message. A file that was there
     // but could not be read, or could not be copied aside when read only in
     // part, is left as it is (true: the user was told when it was read).
-    [[nodiscard]] bool Save() const;
+    [[nodiscard]] bool Save() const { return SaveTo(sink_); }
+    // The same, with its messages shown through `sink`.
+    [[nodiscard]] bool SaveTo(MessageSink& sink) const;
+    // Nothing is written when this goes: the record was saved, or the user chose not to.
+    void Forget() { writable_ = false; }
 
 private:
     void Read();

@@ -61,11 +61,30 @@ std::optional<AreaLists> WorkFiles::RestoreLastWork(TuneWork& tune, std::ostream
 
 void WorkFiles::SaveAtClose(const TuneWork& tune, const std::array<const WaveformAreas*, kAreaListCount>& areas)
 {
-    if (!setupFile_) return;
+    if (finished_) return;
     // The program is closing: a failed save has said so, and the old file stays whole.
-    if (areasWritable_ && (tune.HadTune() || !FileExists(areaPath_)))
-        (void)SaveAreaFile(messages_, areaPath_, areas);
-    setupFile_.reset();  // writes setup.ini
+    (void)SaveWork(tune, areas, messages_);
+    Finish();
+}
+
+bool WorkFiles::SaveWork(const TuneWork& tune, const std::array<const WaveformAreas*, kAreaListCount>& areas,
+                         MessageSink& sink)
+{
+    if (finished_) return true;
+    bool saved = true;
+    if (areasWritable_ && (tune.HadTune() || !FileExists(areaPath_))) saved = SaveAreaFile(sink, areaPath_, areas);
+    // setup.ini's own sink is the window's; a failure here goes where the caller asked.
+    const SetupFile& setupFile = *setupFile_;
+    if (!setupFile.SaveTo(sink)) saved = false;
+    return saved;
+}
+
+void WorkFiles::Finish()
+{
+    if (finished_) return;
+    finished_ = true;
+    setupFile_->Forget();
+    setupFile_.reset();
 }
 
 }  // namespace harkwell

@@ -38,6 +38,14 @@ public:
     // read is never written over. Nothing is written after this.
     void SaveAtClose(const TuneWork& tune, const std::array<const WaveformAreas*, kAreaListCount>& areas);
 
+    // What SaveAtClose writes, without ending: a failed write may be tried
+    // again. Its messages go to `sink`; true when every file was written.
+    [[nodiscard]] bool SaveWork(const TuneWork& tune, const std::array<const WaveformAreas*, kAreaListCount>& areas,
+                                MessageSink& sink);
+    // Nothing is written after this.
+    void Finish();
+    bool Finished() const { return finished_; }
+
 private:
     MessageSink& messages_;
     SetupData& setup_;
@@ -45,6 +53,7 @@ private:
     // False when line.dat is there but could not be read, or could not be
     // copied aside before it would be written over.
     bool areasWritable_ = true;
+    bool finished_ = false;
     std::unique_ptr<SetupFile> setupFile_;
     GuessSettingFile guessSetting_;
 };

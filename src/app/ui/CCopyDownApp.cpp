@@ -1,21 +1,58 @@
 #include "app/ui/CCopyDownApp.h"
 
+#include "platform/TerminationSignals.h"
+
 #include <QApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QDir>
 #include <QPalette>
 #include <QFile>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cstdlib>
+
 namespace harkwell {
+
+namespace {
+
+// The window whose work is saved when the program ends from inside Qt, which
+// exits when the display goes away: there is no event loop left to close it.
+CCopyDownDlg* windowAtExit = nullptr;
+
+void SaveWorkAtExit()
+{
+    if (windowAtExit != nullptr) windowAtExit->SaveWorkWithoutWindows();
+}
+
+}  // namespace
 
 int CCopyDownApp::Run()
 {
     // The program works without its product page; nothing more to do when it cannot be shown.
     (void)OpenProductPage(services_.shell);
+    // Made first: a request to end during the start-up waits for the window.
+    TerminationSignals endRequests;
     CCopyDownDlg mainWindow(services_, workDir_);
+
+    windowAtExit = &mainWindow;
+    static const bool atExitRegistered = std::atexit(SaveWorkAtExit) == 0;
+    (void)atExitRegistered;
+    // Logout, a closed terminal or a kill end the program as Close does, without questions.
+    QSocketNotifier signalled(endRequests.Descriptor(), QSocketNotifier::Read);
+    QObject::connect(&signalled, &QSocketNotifier::activated, &mainWindow, [&] {
+        (void)endRequests.Take();
+        mainWindow.CloseSavingWork(false);
+    });
+    // The session manager asks for the work before it ends the session.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &mainWindow,
+                     [&mainWindow](QSessionManager&) { mainWindow.SaveWorkNow(); });
+
     mainWindow.exec();
-    return 0;
+    windowAtExit = nullptr;
+    // A run whose work could not be saved says so to whoever started it.
+    return mainWindow.WorkSaved() ? 0 : 1;
 }
 
 bool OpenProductPage(Shell& shell)

@@ -17,6 +17,8 @@
 #include "areas/ui/CSelectionMarking.h"
 #include "audio/ui/CWavePicture.h"
 #include "common/ErrorReport.h"
+#include "common/CollectingMessageSink.h"
+#include "common/StderrMessageSink.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ui/CButtonFamily.h"
 
@@ -25,6 +27,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -76,8 +80,7 @@ CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* p
 
 CCopyDownDlg::~CCopyDownDlg()
 {
-    files_.SaveAtClose(tune_, {pictures_->Areas(kTuneSlot), pictures_->Areas(CAreaDlg::kPictureSlot),
-                               pictures_->Areas(CAnalyzeDlg::kPictureSlot)});
+    files_.SaveAtClose(tune_, AreasOnScreen());
     playback_.reset();
     stretches_.reset();
     pictures_.reset();
@@ -155,7 +158,7 @@ void CCopyDownDlg::Dispatch(std::uint32_t command)
 {
     switch (command) {
     case command::kClose:
-        QTimer::singleShot(kQuitDelayMs, this, [this] { QDialog::done(QDialog::Accepted); });
+        QTimer::singleShot(kQuitDelayMs, this, [this] { CloseSavingWork(true); });
         break;
     case command::kLoadWav: LoadWav(); break;
     case command::kLoadCd: LoadCd(); break;
@@ -197,6 +200,57 @@ void CCopyDownDlg::Dispatch(std::uint32_t command)
         // An identifier outside the table does nothing.
         break;
     }
+}
+
+std::array<const WaveformAreas*, kAreaListCount> CCopyDownDlg::AreasOnScreen() const
+{
+    return {pictures_->Areas(kTuneSlot), pictures_->Areas(CAreaDlg::kPictureSlot),
+            pictures_->Areas(CAnalyzeDlg::kPictureSlot)};
+}
+
+void CCopyDownDlg::CloseSavingWork(bool ask)
+{
+    // A second Close, or the session's end while the question is open, waits for the first.
+    if (closing_ || files_.Finished()) return;
+    closing_ = true;
+    for (;;) {
+        CollectingMessageSink failures;
+        if (files_.SaveWork(tune_, AreasOnScreen(), failures)) {
+            workSaved_ = true;
+            break;
+        }
+        workSaved_ = false;
+        if (!ask) {
+            for (const std::string& failure : failures.texts) std::cerr << "harkwell: " << failure << '\n';
+            break;
+        }
+        QString said;
+        for (const std::string& failure : failures.texts) said += QStringLiteral("\n") + FromUtf8(failure);
+        QMessageBox question(QMessageBox::Warning, tr("Harkwell"),
+                             tr("The work could not be saved:") + QStringLiteral("\n") + said, QMessageBox::NoButton,
+                             this);
+        QPushButton* again = question.addButton(tr("Try again"), QMessageBox::AcceptRole);
+        question.addButton(tr("Quit without saving"), QMessageBox::DestructiveRole);
+        question.setDefaultButton(again);
+        question.exec();
+        if (question.clickedButton() != again) break;
+    }
+    files_.Finish();
+    QDialog::done(QDialog::Accepted);
+}
+
+void CCopyDownDlg::SaveWorkWithoutWindows()
+{
+    if (files_.Finished()) return;
+    StderrMessageSink stderrSink;
+    workSaved_ = files_.SaveWork(tune_, AreasOnScreen(), stderrSink);
+    files_.Finish();
+}
+
+void CCopyDownDlg::SaveWorkNow()
+{
+    StderrMessageSink stderrSink;
+    (void)files_.SaveWork(tune_, AreasOnScreen(), stderrSink);
 }
 
 void CCopyDownDlg::LoadWav()

@@ -48,10 +48,22 @@ public:
     // Reads setup.ini in `workDir`, builds the windows and reloads the last
     // tune with its areas from line.dat.
     CCopyDownDlg(AppServices services, std::string workDir, QWidget* parent = nullptr);
-    // Writes line.dat, then setup.ini.
+    // Writes line.dat, then setup.ini, unless the window was closed saving them.
     ~CCopyDownDlg() override;
 
     void Dispatch(std::uint32_t command);
+    // Saves the work as Close does and ends the window. When `ask`, a save
+    // that fails asks "Try again" or "Quit without saving"; otherwise (the
+    // session ends) the failure goes to stderr and the window ends all the same.
+    void CloseSavingWork(bool ask);
+    // Writes the work files with nothing shown on screen, the messages on
+    // stderr: the display is gone and the program about to end.
+    void SaveWorkWithoutWindows();
+    // Writes the work files and goes on (the session manager asks before a
+    // logout); the messages on stderr, as no box may wait for the user then.
+    void SaveWorkNow();
+    // False when the work could not be saved at the end.
+    bool WorkSaved() const { return workSaved_; }
     // The Play command of the mode's window for frames start..end of the tune.
     void TogglePlay(PlayMode mode, std::uint32_t start, std::uint32_t end, double speed);
     // A new tune replaces the work: settings back to their defaults, areas
@@ -98,6 +110,7 @@ private:
     // Shows the tune the work now holds, or none.
     void ShowTune();
     void RestoreLastWork();
+    std::array<const WaveformAreas*, kAreaListCount> AreasOnScreen() const;
     // Reads a tune off the interface thread; a long read shows its progress, with Cancel.
     TuneRead ReadTune(const std::string& path);
     // The pictures stop reading the tune's samples, which are about to go.
@@ -125,6 +138,8 @@ private:
     TuneWork tune_{services_.messages, [this] { LetGoOfSamples(); },
                    [this](const std::string& path) { return ReadTune(path); }};
     StretchSelection mark_;
+    bool closing_ = false;
+    bool workSaved_ = true;
     std::string guidance_;
 
     std::unique_ptr<PlaybackControl> playback_;
