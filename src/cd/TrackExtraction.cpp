@@ -58,10 +58,12 @@ ExtractionResult Extract(CdReader& reader, TrackReader& track, int driveIndex, i
         return ExtractionResult::Failed;
     }
     bool whole = true;
+    bool ended = false;
     while (running.load()) {
         const std::span<const std::uint8_t> piece = track.ReadChunk();
         if (piece.empty()) {
             whole = !track.Failed();
+            ended = true;
             break;
         }
         progress.done.store(track.Position());
@@ -73,6 +75,7 @@ ExtractionResult Extract(CdReader& reader, TrackReader& track, int driveIndex, i
     // A cut track must not pass for the whole one: it is never committed, and
     // the writer drops its temporary file when it goes.
     if (!whole) return ExtractionResult::Failed;
+    if (!ended) return ExtractionResult::Stopped;
     if (writer.Close() != WaveFileStatus::Done) {
         messages.Show(cd_text::kCloseFailed, MessageKind::Plain);
         return ExtractionResult::Failed;

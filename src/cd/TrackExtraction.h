@@ -13,7 +13,8 @@
 
 namespace harkwell {
 
-enum class [[nodiscard]] ExtractionResult : int { Failed = 0, Succeeded = 1 };
+// Stopped: the user stopped it; the target is left as it was.
+enum class [[nodiscard]] ExtractionResult : int { Failed = 0, Succeeded = 1, Stopped = 2 };
 
 namespace cd_text {
 inline constexpr const char* kNoFileName = "ファイル名が指定されていません。";
@@ -42,8 +43,9 @@ struct ExtractionProgress {
 };
 
 // Copies one track (counted from 0) into a WAV file of 44100 Hz, 16 bits, 2
-// channels. Only the end of the track or a cleared running flag ends it well;
-// a failed read or write fails it, and the file then holds what was read.
+// channels. Only the end of the track ends it well; a cleared running flag
+// stops it and a failed read or write fails it, and either leaves the file as
+// it was: a part of a track never passes for the whole.
 ExtractionResult ExtractTrack(CdReader& reader, int driveIndex, int track, const std::string& path,
                               MessageSink& messages, const std::atomic<bool>& running,
                               ExtractionProgress& progress);

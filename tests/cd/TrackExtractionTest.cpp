@@ -225,27 +225,27 @@ TEST(TrackExtractor, RunsOnAWorkerAndReportsOnce)
     EXPECT_FALSE(std::filesystem::exists(dir.File("u.wav")));
 }
 
-TEST(TrackExtractor, StopLeavesAValidFileOfTheFramesRead)
+TEST(TrackExtractor, AStopLeavesTheTargetAsItWasAndNothingOfItsOwn)
 {
     SimulatedCdDrive drive(Disc());
     CdReader reader(drive);
     RecordingMessageSink messages;
     TempDir dir;
+    const std::string target = dir.File("t.wav");
+    testing::WriteBytes(target, {'o', 'l', 'd'});
     std::promise<ExtractionResult> finished;
     TrackExtractor extractor(reader, messages);
     // The user stops while the fourth piece (frames 75..98 of the track) is being read.
     drive.onRead = [&](std::uint32_t lba) {
         if (lba >= 100 + 72) extractor.Stop();
     };
-    ASSERT_TRUE(extractor.Start([&](ExtractionResult result) { finished.set_value(result); }, 0, 1,
-                                dir.File("t.wav")));
-    EXPECT_EQ(finished.get_future().get(), ExtractionResult::Succeeded);
+    ASSERT_TRUE(extractor.Start([&](ExtractionResult result) { finished.set_value(result); }, 0, 1, target));
+    EXPECT_EQ(finished.get_future().get(), ExtractionResult::Stopped);
     extractor.Join();
-    const auto sound = SoundOf(dir.File("t.wav"));
-    const auto whole = drive.disc->TrackBytes(1);
-    EXPECT_EQ(sound.size(), 99 * kFrameBytes) << "the piece being read is written, then no more";
-    EXPECT_EQ(sound.size() % kFrameBytes, 0u);
-    EXPECT_TRUE(std::equal(sound.begin(), sound.end(), whole.begin()));
+    EXPECT_EQ(testing::ReadBytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1)
+        << "no part of the track is left beside it";
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 }  // namespace

@@ -138,7 +138,8 @@ void CRippingDlg::Completed(ExtractionResult result)
         accept();
         return;
     }
-    ShowPlainMessage(messages_, cd_text::kRipFailed);
+    // A stopped rip has said so and left the target as it was: there is nothing to load.
+    if (result != ExtractionResult::Stopped) ShowPlainMessage(messages_, cd_text::kRipFailed);
     path_.clear();
 }
 

@@ -143,9 +143,10 @@ TEST_F(CRippingDlgTest, RipsTheTrackAndClosesWithItsFile)
     EXPECT_TRUE(std::equal(file.begin() + 46, file.end(), drive_.disc->TrackBytes(1).begin()));
 }
 
-TEST_F(CRippingDlgTest, StoppedRipEndsWellWithThePartialFile)
+TEST_F(CRippingDlgTest, AStoppedRipSaysSoLeavesTheTargetAsItWasAndLoadsNothing)
 {
     const std::string path = dir_.File("rip.wav");
+    testing::WriteBytes(path, {'o', 'l', 'd'});
     prompt_.saveAnswer = path;
     gate_.HoldFrom(drive_, 150);
     auto dialog = Open();
@@ -156,12 +157,15 @@ TEST_F(CRippingDlgTest, StoppedRipEndsWellWithThePartialFile)
     EXPECT_EQ(dialog->ButtonCaption(CRippingDlg::kRipping), "  Ripping");
     EXPECT_EQ(dialog->Status()->text(), QString::fromUtf8(cd_text::kRipStopped));
     gate_.Open();
-    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }));
-    EXPECT_EQ(messages_.Texts().back(), cd_text::kRipSucceeded);
-    EXPECT_EQ(dialog->RippedPath(), path);
-    const auto file = testing::ReadBytes(path);
-    EXPECT_GT(file.size(), 46u);
-    EXPECT_LT(file.size(), 46u + 200u * kFrameBytes);
+    // The worker ends after the piece it was reading, and its end reaches the dialog.
+    ASSERT_TRUE(WaitFor([&] { return !dialog->TickTimer().isActive(); }));
+    EXPECT_TRUE(dialog->isVisible()) << "nothing to load";
+    EXPECT_TRUE(dialog->RippedPath().empty());
+    EXPECT_TRUE(messages_.messages.empty()) << "neither a success nor a failure";
+    EXPECT_EQ(dialog->Status()->text(), QString::fromUtf8(cd_text::kRipStopped));
+    EXPECT_EQ(testing::ReadBytes(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    dialog->Press(CRippingDlg::kClose);
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(CRippingDlgTest, CancelledSaveAndFailedReadEndAbnormally)
