@@ -64,6 +64,8 @@ WaveFileStatus WaveFileWriter::Open(const std::string& path, std::uint32_t sampl
     if (mode == WaveWriteMode::ReplaceOnClose) {
         const auto slash = path.find_last_of('/');
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        // What a killed write beside this target left goes first.
+        RemoveStaleWorkFileTemporaries(path);
         replacement_ = std::make_unique<FileReplacement>(path, "." + name + ".harkwell-");
         if (!replacement_->File()) {
             const WaveFileStatus status = LastError();

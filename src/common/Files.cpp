@@ -1,5 +1,7 @@
 #include "common/Files.h"
 
+#include <ctime>
+
 #include "common/ErrorReport.h"
 
 #include <cerrno>
@@ -16,6 +18,8 @@ namespace {
 
 constexpr std::string_view kWorkFilePrefix = ".harkwell-";
 constexpr std::size_t kRandomPartSize = 6;
+// A temporary file untouched for this long has lost the write that made it.
+constexpr std::time_t kAbandonedAfterSeconds = 60;
 
 std::string FolderOf(const std::string& path)
 {
@@ -181,18 +185,29 @@ void FileReplacement::Discard()
     temporary_.clear();
 }
 
+bool IsTemporaryName(std::string_view name)
+{
+    // ".harkwell-XXXXXX" of a work file, ".NAME.harkwell-XXXXXX" of a file
+    // written beside its target (a ripped track).
+    const auto at = name.rfind(kWorkFilePrefix);
+    if (at == std::string_view::npos || !IsRandomPart(name.substr(at + kWorkFilePrefix.size()))) return false;
+    return at == 0 || (at > 1 && name.front() == '.');
+}
+
 void RemoveStaleWorkFileTemporaries(const std::string& target)
 {
     const std::string folder = FolderOf(target);
     DIR* listing = opendir(folder.c_str());
     if (listing == nullptr) return;
     const int folderFd = dirfd(listing);
+    const std::time_t abandoned = std::time(nullptr) - kAbandonedAfterSeconds;
     while (const dirent* entry = readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (!name.starts_with(kWorkFilePrefix) || !IsRandomPart(name.substr(kWorkFilePrefix.size()))) continue;
+        if (!IsTemporaryName(entry->d_name)) continue;
         struct stat info {};
         if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+        // A write in progress, of this program or another copy of it, keeps its file fresh.
+        if (info.st_mtime > abandoned) continue;
         (void)unlinkat(folderFd, entry->d_name, 0);  // one that cannot go is left as it was
     }
     closedir(listing);

@@ -64,9 +64,11 @@ private:
     std::string failure_;
 };
 
-// The temporary files `WriteWholeFile` leaves when killed before its rename:
-// removes the regular files of ours named exactly ".harkwell-XXXXXX" in the
-// folder of `target`, and nothing else.
+// The temporary files a write killed before its rename leaves: removes the
+// regular files of ours named exactly ".harkwell-XXXXXX" (WriteWholeFile) or
+// ".NAME.harkwell-XXXXXX" (a file written beside its target) in the folder of
+// `target` that nothing has touched for a minute, and nothing else: a write in
+// progress, of another copy of the program too, keeps its file.
 void RemoveStaleWorkFileTemporaries(const std::string& target);
 
 // The work buffers of the settings and area files have this size; a read that

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -225,6 +227,21 @@ TEST_F(WaveFileWriterTest, AReplacementNotClosedRemovesOnlyItsTemporaryFile)
     EXPECT_EQ(ReadBytes(path_), (Bytes{1, 2, 3}));
     EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"track.wav"});
     EXPECT_TRUE(sink_.messages.empty());
+}
+
+TEST_F(WaveFileWriterTest, AReplacementFirstRemovesWhatAKilledOneLeftBesideIt)
+{
+    // A rip killed two minutes ago, and one of another copy still going on.
+    const std::string killed = dir_.File(".track.wav.harkwell-Ab12Cd");
+    const std::string going = dir_.File(".other.wav.harkwell-Ef34Gh");
+    testing::WriteBytes(killed, {1});
+    testing::WriteBytes(going, {2});
+    std::filesystem::last_write_time(killed,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+    WaveFileWriter writer(sink_);
+    ASSERT_EQ(writer.Open(path_, 44100, 16, 1, WaveWriteMode::ReplaceOnClose), WaveFileStatus::Done);
+    ASSERT_EQ(writer.Close(), WaveFileStatus::Done);
+    EXPECT_EQ(FolderNames(dir_), (std::vector<std::string>{".other.wav.harkwell-Ef34Gh", "track.wav"}));
 }
 
 TEST_F(WaveFileWriterTest, AReplacementRefusesWhatIsNotARegularFile)

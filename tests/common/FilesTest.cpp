@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <algorithm>
 #include <limits>
 #include <csignal>
@@ -130,19 +132,31 @@ TEST(WriteWholeFile, ReplacesTheFileWholeAndKeepsItsPermissions)
 TEST(WriteWholeFile, RemovesOnlyItsOwnStaleTemporariesBesideTheTarget)
 {
     TempDir dir;
-    // What a write killed before its rename leaves, and names that only look like it.
-    for (const char* name : {".harkwell-a1B2c3", ".harkwell-ZZZZZZ"}) WriteBytes(dir.File(name), {9});
+    // What a write killed before its rename leaves (a work file's, a ripped
+    // track's), untouched for two minutes; a write of another copy of the
+    // program still going on; and names that only look like them.
+    const auto twoMinutesAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
+    const std::vector<std::string> stale = {".harkwell-a1B2c3", ".harkwell-ZZZZZZ", ".rip.wav.harkwell-q1W2e3"};
+    for (const std::string& name : stale) {
+        WriteBytes(dir.File(name), {9});
+        std::filesystem::last_write_time(dir.File(name), twoMinutesAgo);
+    }
     const std::vector<std::string> others = {".harkwell-abc", ".harkwell-abcdefg", "x.harkwell-abcdef",
-                                             ".harkwell-ab_def", ".setup.ini.harkwell-abcdef", "setup.ini"};
-    for (const std::string& name : others) WriteBytes(dir.File(name), {7});
+                                             "..harkwell-abcdef", ".harkwell-ab_def", ".setup.ini.harkwell-abcde",
+                                             "setup.ini"};
+    for (const std::string& name : others) {
+        WriteBytes(dir.File(name), {7});
+        std::filesystem::last_write_time(dir.File(name), twoMinutesAgo);
+    }
+    WriteBytes(dir.File(".harkwell-Fresh1"), {7});
     std::filesystem::create_directory(dir.File(".harkwell-FOLDER"));
     std::filesystem::create_symlink(dir.File("setup.ini"), dir.File(".harkwell-LINKED"));
 
     RecordingMessageSink sink;
     EXPECT_TRUE(WriteWholeFile(sink, dir.File("line.dat"), std::vector<std::uint8_t>{1}));
     EXPECT_TRUE(sink.messages.empty());
-    EXPECT_FALSE(std::filesystem::exists(dir.File(".harkwell-a1B2c3")));
-    EXPECT_FALSE(std::filesystem::exists(dir.File(".harkwell-ZZZZZZ")));
+    for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+    EXPECT_TRUE(std::filesystem::exists(dir.File(".harkwell-Fresh1"))) << "a write in progress keeps its file";
     for (const std::string& name : others) EXPECT_EQ(ReadBytes(dir.File(name)), std::vector<std::uint8_t>{7}) << name;
     EXPECT_TRUE(std::filesystem::is_directory(dir.File(".harkwell-FOLDER")));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File(".harkwell-LINKED")));

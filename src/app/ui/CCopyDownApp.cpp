@@ -1,8 +1,11 @@
 #include "app/ui/CCopyDownApp.h"
 
+#include "app/WorkFolderLock.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QDir>
@@ -26,6 +29,21 @@ void SaveWorkAtExit()
     if (windowAtExit != nullptr) windowAtExit->SaveWorkWithoutWindows();
 }
 
+// Another copy works in the folder: true when the user works on without saving, false to quit.
+bool AskToWorkWithoutSaving(const std::string& workDir)
+{
+    QMessageBox question(QMessageBox::Warning, QCoreApplication::translate("CCopyDownApp", "Harkwell"),
+                         QCoreApplication::translate("CCopyDownApp",
+                                                     "The work folder %1 is in use by another copy of Harkwell. "
+                                                     "Working here too would mix the two copies' work.")
+                             .arg(QString::fromStdString(workDir)));
+    QPushButton* quit = question.addButton(QCoreApplication::translate("CCopyDownApp", "Quit"), QMessageBox::RejectRole);
+    question.addButton(QCoreApplication::translate("CCopyDownApp", "Work without saving"), QMessageBox::AcceptRole);
+    question.setDefaultButton(quit);
+    question.exec();
+    return question.clickedButton() != quit;
+}
+
 }  // namespace
 
 int CCopyDownApp::Run()
@@ -34,7 +52,10 @@ int CCopyDownApp::Run()
     (void)OpenProductPage(services_.shell);
     // Made first: a request to end during the start-up waits for the window.
     TerminationSignals endRequests;
+    const WorkFolderLock folderLock(workDir_);
+    if (folderLock.InUse() && !AskToWorkWithoutSaving(workDir_)) return 0;
     CCopyDownDlg mainWindow(services_, workDir_);
+    if (folderLock.InUse()) mainWindow.KeepWorkFilesAsTheyAre();
 
     windowAtExit = &mainWindow;
     static const bool atExitRegistered = std::atexit(SaveWorkAtExit) == 0;

@@ -211,8 +211,13 @@ std::array<const WaveformAreas*, kAreaListCount> CCopyDownDlg::AreasOnScreen() c
 void CCopyDownDlg::CloseSavingWork(bool ask)
 {
     // A second Close, or the session's end while the question is open, waits for the first.
-    if (closing_ || files_.Finished()) return;
+    if (closing_) return;
     closing_ = true;
+    if (files_.Finished()) {
+        // Nothing to save: the work files were to be left as they are.
+        QDialog::done(QDialog::Accepted);
+        return;
+    }
     for (;;) {
         CollectingMessageSink failures;
         if (files_.SaveWork(tune_, AreasOnScreen(), failures)) {

@@ -96,5 +96,20 @@ TEST_F(CCopyDownDlgCloseTest, QuittingWithoutSavingEndsTheRunAsOneThatCouldNotSa
     EXPECT_FALSE(std::filesystem::exists(folder_ + "/setup.ini"));
 }
 
+// Another copy works in the folder: this one reads the work and writes nothing.
+class CCopyDownDlgBesideAnotherCopyTest : public testing::MainWindowFixture {};
+
+TEST_F(CCopyDownDlgBesideAnotherCopyTest, ReadsTheWorkAndLeavesTheWorkFilesAsTheyAre)
+{
+    auto window = Start();
+    window->KeepWorkFilesAsTheyAre();
+    Click(window->ButtonHost(0));  // Close
+    for (int waited = 0; window->isVisible() && waited < 10000; waited += 10) QTest::qWait(10);
+    EXPECT_FALSE(window->isVisible());
+    window.reset();
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("setup.ini")));
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("line.dat")));
+}
+
 }  // namespace
 }  // namespace harkwell
