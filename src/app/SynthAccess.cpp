@@ -33,7 +33,8 @@ MidiOutPort* SynthAccess::Port()
     // The message box belongs to this thread, never to the opening one.
     if (port == nullptr && !reported_) {
         reported_ = true;
-        if (devices_.TakeMissingDeviceNotice()) ReportMidiDeviceError(messages_, MidiDeviceError::CannotOpen);
+        if (devices_.TakeMissingDeviceNotice())
+            ReportMidiDeviceError(messages_, MidiDeviceError::CannotOpen, devices_.WhyNone());
     }
     return port;
 }

@@ -16,6 +16,8 @@ namespace harkwell {
 
 // The system's General MIDI SoundFont on Debian.
 inline constexpr const char* kDefaultGmSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+// The Debian package that provides the SoundFont above.
+inline constexpr const char* kSoundFontPackage = "timgm6mb-soundfont";
 
 // True when the file is a SoundFont the synth can load.
 bool IsUsableSoundFont(const std::string& path);

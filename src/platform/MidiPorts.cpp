@@ -16,6 +16,14 @@ int SystemMidiDevices::Count()
     return synth + static_cast<int>(ListSequencerDestinations().size());
 }
 
+std::string SystemMidiDevices::WhyNone()
+{
+    if (IsUsableSoundFont(soundFont_)) return {};
+    return "the built-in synth needs the General MIDI SoundFont " + soundFont_ +
+           ", which is missing or cannot be read: install the package " + kSoundFontPackage +
+           " (sudo apt install " + kSoundFontPackage + ")";
+}
+
 std::unique_ptr<MidiOutPort> SystemMidiDevices::Open(int device)
 {
     if (device == kBuiltInSynth) {

@@ -22,6 +22,8 @@ public:
 
     int Count() override;
     [[nodiscard]] std::unique_ptr<MidiOutPort> Open(int device) override;
+    // Names the SoundFont looked for, and the package that brings one, when it cannot be used.
+    std::string WhyNone() override;
 
     static constexpr const char* kNoSoundNotice =
         "The MIDI synth could not reach the sound output: notes play without sound.";

@@ -19,13 +19,14 @@ constexpr int kInvalidMessage = -2;
 
 MidiControler::MidiControler(MidiOutDevices& devices, MessageSink& sink, int device) : sink_(sink)
 {
+    // A score that cannot sound says so, and why, every time it is played.
     if (devices.Count() == 0) {
-        if (devices.TakeMissingDeviceNotice()) ReportMidiDeviceError(sink_, MidiDeviceError::CannotOpen);
+        ReportMidiDeviceError(sink_, MidiDeviceError::CannotOpen, devices.WhyNone());
         return;
     }
     port_ = devices.Open(device);
     if (!port_ && device == MidiOutDevices::kBuiltInSynth) port_ = devices.Open(0);
-    if (!port_) ReportMidiDeviceError(sink_, MidiDeviceError::CannotOpen);
+    if (!port_) ReportMidiDeviceError(sink_, MidiDeviceError::CannotOpen, devices.WhyNone());
 }
 
 MidiControler::~MidiControler() { Close(); }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace harkwell {
 
@@ -67,6 +68,10 @@ public:
     virtual int Count() = 0;
     // Opens a device; none when it cannot be opened.
     [[nodiscard]] virtual std::unique_ptr<MidiOutPort> Open(int device) = 0;
+
+    // Why no device can sound and what to do about it, for the message that
+    // says so; empty when nothing is known.
+    virtual std::string WhyNone() { return {}; }
 
     // True the first time only: the message for a missing device is shown
     // once per run of the program that owns this list.

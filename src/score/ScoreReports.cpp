@@ -160,4 +160,12 @@ int ReportMidiDeviceError(MessageSink& sink, MidiDeviceError code)
     return Report(sink, "MDCT", code, MidiDeviceErrorText(code));
 }
 
+int ReportMidiDeviceError(MessageSink& sink, MidiDeviceError code, std::string_view advice)
+{
+    if (advice.empty()) return ReportMidiDeviceError(sink, code);
+    std::string text(MidiDeviceErrorText(code));
+    text.append(" [").append(advice).append("]");
+    return Report(sink, "MDCT", code, text);
+}
+
 }  // namespace harkwell

@@ -69,6 +69,8 @@ int ReportSongError(MessageSink& sink, SongError code);         // M0DT
 int ReportPlayerError(MessageSink& sink, PlayerError code);       // MDPL
 int ReportMusicPlayerError(MessageSink& sink, MusicPlayerError code);  // MDSP
 int ReportMidiDeviceError(MessageSink& sink, MidiDeviceError code);   // MDCT
+// The same with what to check in brackets after the text; none when `advice` is empty.
+int ReportMidiDeviceError(MessageSink& sink, MidiDeviceError code, std::string_view advice);
 
 // Shown in a plain box when a timer chain reaches its end tick with no end callback.
 inline constexpr std::string_view kCallBackPlayerError = "CallBackPlayer Error!";

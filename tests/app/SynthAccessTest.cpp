@@ -61,16 +61,19 @@ TEST(SynthAccess, AMissingSynthIsReportedOncePerRunAndNotAskedForAgain)
     EXPECT_EQ(sink.Texts(), std::vector<std::string>{kCannotOpen});
 }
 
-TEST(SynthAccess, SharesTheMissingDeviceNoticeWithTheScoreController)
+// The keys say once that nothing sounds them; every score played says it again.
+TEST(SynthAccess, TheKeysSayOnceThatNothingSoundsThemAndAScoreEveryTime)
 {
     RecordingMessageSink sink;
     RecordingMidiDevices devices;
     devices.deviceCount = 0;
     devices.failingDevices = {MidiOutDevices::kBuiltInSynth, 0};
-    EXPECT_FALSE(MidiControler(devices, sink).IsOpen());
     SynthAccess synth(devices, sink);
     EXPECT_EQ(synth.Port(), nullptr);
-    EXPECT_EQ(sink.Texts(), std::vector<std::string>{kCannotOpen});
+    EXPECT_EQ(synth.Port(), nullptr);
+    EXPECT_FALSE(MidiControler(devices, sink).IsOpen());
+    EXPECT_FALSE(MidiControler(devices, sink).IsOpen());
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>(3, kCannotOpen));
 }
 
 // Opening takes the synth a while: ahead of its first use it opens on a

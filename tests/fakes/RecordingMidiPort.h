@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,7 @@ public:
     };
 
     int Count() override { return deviceCount; }
+    std::string WhyNone() override { return whyNone; }
 
     std::unique_ptr<MidiOutPort> Open(int device) override
     {
@@ -68,6 +70,7 @@ public:
     }
 
     int deviceCount = 1;
+    std::string whyNone;  // what Count() == 0 is said to come from
     std::set<int> failingDevices;
     bool failShortMessages = false;
     std::function<std::int64_t()> clock = [] { return std::int64_t{0}; };

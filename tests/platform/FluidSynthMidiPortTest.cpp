@@ -142,13 +142,22 @@ TEST(SystemMidiDevices, CountsTheSynthAndTheSequencerPorts)
     EXPECT_TRUE(sink.messages.empty());
 }
 
-TEST(SystemMidiDevices, WithNeitherSynthNorPortTheMessageComesOncePerRun)
+// Without a SoundFont, every score played says which one was looked for and
+// which package brings it.
+TEST(SystemMidiDevices, WithNeitherSynthNorPortEachScoreNamesTheSoundFontAndItsPackage)
 {
     if (!ListSequencerDestinations().empty()) GTEST_SKIP() << "this machine has sequencer ports";
     RecordingMessageSink sink;
     SystemMidiDevices devices(sink, "/nonexistent/none.sf2");
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(MidiControler(devices, sink).IsOpen());
-    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"MDCT07000001 Can not open Midi device!"});
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(MidiControler(devices, sink).IsOpen());
+    const std::string said =
+        "MDCT07000001 Can not open Midi device! [the built-in synth needs the General MIDI SoundFont "
+        "/nonexistent/none.sf2, which is missing or cannot be read: install the package timgm6mb-soundfont "
+        "(sudo apt install timgm6mb-soundfont)]";
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>(2, said));
+    if (HaveSoundFont()) {
+        EXPECT_EQ(SystemMidiDevices(sink).WhyNone(), "");
+    }
 }
 
 TEST(SystemMidiDevices, TheLiveSynthOpensAndSaysOnceWhenItCannotBeHeard)

@@ -14,17 +14,19 @@ using testing::RecordingMidiDevices;
 using Bytes = std::vector<std::uint8_t>;
 const std::string kCannotOpen = "MDCT07000001 Can not open Midi device!";
 
-TEST(MidiControler, WithNoDeviceAtAllSaysSoOncePerRun)
+// A score played with nothing to sound it says so each time, and what to do.
+TEST(MidiControler, WithNoDeviceAtAllSaysSoEveryTimeWithWhatToCheck)
 {
     RecordingMessageSink sink;
     RecordingMidiDevices devices;
     devices.deviceCount = 0;
+    devices.whyNone = "install the SoundFont";
     for (int i = 0; i < 3; ++i) {
         MidiControler midi(devices, sink);
         EXPECT_FALSE(midi.IsOpen());
         EXPECT_FALSE(midi.NoteOn(60, 100, 0));
     }
-    EXPECT_EQ(sink.Texts(), std::vector<std::string>{kCannotOpen});
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>(3, kCannotOpen + " [install the SoundFont]"));
     EXPECT_TRUE(devices.openAttempts.empty());
 }
 
