@@ -219,11 +219,31 @@ bool CdReader::Send(const DriveRecord& record, std::span<const std::uint8_t> cdb
     return !wholeTransfer || block.transferred == length;
 }
 
+void CdReader::WaitUntilReady(const DriveRecord& record)
+{
+    for (int question = 0; question < kReadyQuestions; ++question) {
+        aspi::ExecuteScsiCommand block;
+        block.head.adapter = record.address.adapter;
+        block.head.flags = aspi::kFlagSignal;
+        block.target = record.address.target;
+        block.lun = record.address.lun;
+        block.cdbLength = 6;  // TEST UNIT READY: six zero bytes
+        if (emulation_.Send(block) == aspi::kStatusComplete) return;
+        const std::uint8_t key = block.sense[2] & 0x0F;
+        const bool settling = key == sense::kUnitAttention ||
+                              (key == sense::kNotReady && block.sense[12] == sense::kAscBecomingReady);
+        // No disc, or a drive that does not know the question: the next command says so.
+        if (!settling) return;
+        pause_(kReadyPause);
+    }
+}
+
 CdResult CdReader::ReadTOC(int handle, TocArea& area)
 {
     auto locked = Lock(handle);
     if (!locked) return CdResult::Failed;
     DriveRecord& record = locked->record;
+    WaitUntilReady(record);
     const std::uint8_t cdb[10] = {0x43, static_cast<std::uint8_t>(record.msf ? 2 : 0), 0, 0, 0, 0, 0,
                                   Byte(kTocBytes, 8), Byte(kTocBytes, 0), 0};
     if (!Send(record, cdb, area.data(), kTocBytes, kReadFlags, false)) return CdResult::Failed;

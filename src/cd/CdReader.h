@@ -8,9 +8,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -156,6 +158,17 @@ public:
     // The read method in use, 0 while it is still to be chosen.
     int Method(int handle);
 
+    // How the reader waits between its questions to a drive that is getting
+    // ready; tests count the waits instead of sleeping them.
+    using Pause = std::function<void(std::chrono::milliseconds)>;
+    void SetPause(Pause pause) { pause_ = std::move(pause); }
+
+    // A drive after a disc change answers UNIT ATTENTION, then NOT READY
+    // (becoming ready) for a while: it is asked with TEST UNIT READY every
+    // kReadyPause until it is ready, for up to 10 s.
+    static constexpr std::chrono::milliseconds kReadyPause{250};
+    static constexpr int kReadyQuestions = 40;
+
 private:
     struct DriveRecord {
         ScsiAddress address;
@@ -179,6 +192,7 @@ private:
 
     bool Send(const DriveRecord& record, std::span<const std::uint8_t> cdb, std::uint8_t* data,
               std::uint32_t length, std::uint8_t flags, bool wholeTransfer);
+    void WaitUntilReady(const DriveRecord& record);
     bool SetBlockLength(DriveRecord& record);
     bool Restore(DriveRecord& record);
     bool ReadSectors(DriveRecord& record, TrackBuffer& buffer);
@@ -194,6 +208,7 @@ private:
     int nextSlot_ = 0;
     std::array<DriveRecord, kHandles> records_{};
     std::array<DriveLock, kHandles> locks_;
+    Pause pause_ = [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); };
 };
 
 }  // namespace harkwell

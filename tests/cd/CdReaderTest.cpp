@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <cstring>
 
 namespace harkwell {
@@ -206,6 +208,34 @@ TEST_F(CdReaderTest, ReadsTheTableOfContents)
 
     drive_.disc.reset();
     EXPECT_EQ(reader_.ReadTOC(handle, toc), CdResult::Failed);
+}
+
+// After a disc change a drive first answers UNIT ATTENTION, then "becoming
+// ready": the reader asks again for up to 10 s, and not at all without a disc.
+TEST_F(CdReaderTest, WaitsForADriveThatIsGettingReadyAndNoLonger)
+{
+    std::vector<std::chrono::milliseconds> pauses;
+    reader_.SetPause([&](std::chrono::milliseconds wait) { pauses.push_back(wait); });
+    const int handle = Open();
+    TocArea toc{};
+    drive_.unitAttentions = 3;
+    drive_.busyCommands = 12;
+    ASSERT_EQ(reader_.ReadTOC(handle, toc), CdResult::Ok);
+    EXPECT_EQ(toc[3], 2);
+    EXPECT_FALSE(pauses.empty());
+    const auto waited = std::accumulate(pauses.begin(), pauses.end(), std::chrono::milliseconds{0});
+    EXPECT_LE(waited, std::chrono::seconds(10));
+
+    pauses.clear();
+    drive_.busyCommands = 1000;  // never ready: given up after 10 s of asking
+    EXPECT_EQ(reader_.ReadTOC(handle, toc), CdResult::Failed);
+    EXPECT_EQ(std::accumulate(pauses.begin(), pauses.end(), std::chrono::milliseconds{0}), std::chrono::seconds(10));
+
+    pauses.clear();
+    drive_.busyCommands = 0;
+    drive_.disc.reset();
+    EXPECT_EQ(reader_.ReadTOC(handle, toc), CdResult::Failed);
+    EXPECT_TRUE(pauses.empty()) << "no disc is said at once";
 }
 
 TEST_F(CdReaderTest, SetsOnlyKnownParameters)

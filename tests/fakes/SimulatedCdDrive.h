@@ -134,7 +134,8 @@ public:
     // Bytes the start of each read is off by, in turn from each open (negative: early).
     std::vector<int> positionErrors;
     std::set<std::uint32_t> mediaErrors;  // sectors that cannot be read
-    int busyCommands = 0;                 // the next commands answer "becoming ready"
+    int unitAttentions = 0;               // the next commands answer UNIT ATTENTION (the disc changed)
+    int busyCommands = 0;                 // then the next commands answer "becoming ready"
     std::optional<ScsiAddress> address = ScsiAddress{1, 2, 0};
     // Called with the block address of every audio read, under the drive's lock.
     std::function<void(std::uint32_t lba)> onRead;
@@ -205,12 +206,17 @@ public:
             return outcome;
         }
         // A drive that is becoming ready still tells what it is.
+        if (unitAttentions > 0 && kept.cdb.at(0) != 0x12) {
+            --unitAttentions;
+            return Refuse(sense::kUnitAttention, sense::kAscMediumChanged);
+        }
         if (busyCommands > 0 && kept.cdb.at(0) != 0x12) {
             --busyCommands;
             return Refuse(sense::kNotReady, sense::kAscBecomingReady, 0x01);
         }
         const std::vector<std::uint8_t>& cdb = kept.cdb;
         switch (cdb.at(0)) {
+        case 0x00: return TestUnitReady();
         case 0x12: return Inquiry(command);
         case 0x43: return ReadToc(command);
         case 0x15: return ModeSelectCommand(kept);
@@ -223,6 +229,14 @@ public:
     }
 
 private:
+    ScsiOutcome TestUnitReady()
+    {
+        if (!disc) return Refuse(sense::kNotReady, sense::kAscNoMedium);
+        ScsiOutcome outcome;
+        outcome.good = true;
+        return outcome;
+    }
+
     static ScsiOutcome Refuse(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq = 0)
     {
         ScsiOutcome outcome;
