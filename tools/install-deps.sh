@@ -13,7 +13,9 @@ packages=(
   portaudio19-dev
   libfluidsynth-dev libasound2-dev timgm6mb-soundfont
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  nlohmann-json3-dev libpugixml-dev
   ffmpeg lame flac vorbis-tools opus-tools sox
+  musescore3 python3-mido
   pulseaudio pulseaudio-utils libasound2-plugins libpulse-dev xvfb
   dpkg-dev fakeroot lintian desktop-file-utils appstream
 )

@@ -25,11 +25,13 @@ inline constexpr std::array<NoteValue, 4> kNoteValueTable{{
 
 struct TimeSignature {
     std::string_view name;
-    int beats;  // quarter notes per bar
+    int beats;  // quarter notes per bar (6/8: three quarter-note lengths, in two dotted-quarter beats)
 };
-inline constexpr std::array<TimeSignature, 2> kTimeSignatureTable{{
+inline constexpr std::array<TimeSignature, 4> kTimeSignatureTable{{
     {"4/4", 4},
     {"3/4", 3},
+    {"2/4", 2},
+    {"6/8", 3},
 }};
 
 // Colours of the lines that divide a picture into bars and beats, 0x00BBGGRR.

@@ -88,6 +88,7 @@ TEST(CliInfo, TheUsageListsEveryCommandWithItsOptions)
     const std::pair<const char*, const char*> commands[] = {{"analyze", "analyze"},
                                                             {"stretch", "stretch"},
                                                             {"cd bogus", "cd"},
+                                                            {"export", "export"},
                                                             {"sync-check --bogus", "sync-check"}};
     for (const auto& [arguments, command] : commands) {
         const std::string own = RunCli(dir, arguments).err;

@@ -2,6 +2,7 @@
 
 #include "AnalyzeCommand.h"
 #include "CdCommand.h"
+#include "ExportCommand.h"
 #include "InfoCommand.h"
 #include "StretchCommand.h"
 
@@ -20,6 +21,7 @@ int Usage(std::FILE* err)
                "       harkwell-cli stretch IN SPEED OUT.wav\n"
                "       harkwell-cli analyze FILE START END [--part low|mid|high | --harmonics on|off | --guess]\n"
                "       harkwell-cli cd drives | cd toc DEVICE | cd rip DEVICE TRACK OUT.wav\n"
+               "       harkwell-cli export WORK.json [--musicxml OUT] [--midi OUT]\n"
                "       harkwell-cli sync-check [--speed S]\n",
                err);
     return kUsageError;
@@ -36,6 +38,7 @@ int RunCli(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, 
     if (command == "info" && rest.size() == 1) return RunInfo(rest[0], sink, out);
     if (command == "analyze") return RunAnalyze(rest, sink, out, err);
     if (command == "stretch") return RunStretch(rest, sink, out, err);
+    if (command == "export") return RunExport(rest, sink, err);
     if (command == "cd" && cd != nullptr) return RunCd(rest, *cd, sink, out, err);
     if (command == "sync-check" && syncCheck != nullptr) return syncCheck(rest, sink, out, err);
     return Usage(err);
