@@ -9,7 +9,7 @@ PACKAGE_BUILD ?= build-package
 # Seconds per fuzz target: a short run in `make test`, as long as asked in `make fuzz`.
 FUZZ_TEST_SECONDS ?= 12
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS = WaveFileFuzz SetupFileFuzz AreaFileFuzz ShiftJisFuzz CliFuzz
+FUZZ_TARGETS = WaveFileFuzz SetupFileFuzz AreaFileFuzz ShiftJisFuzz CliFuzz DecodeFuzz
 JOBS       ?= $(shell nproc)
 
 .PHONY: run test bench memory build deps configure clean package pictures test-main test-asan test-tsan test-fuzz fuzz fuzz-build
