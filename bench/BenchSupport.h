@@ -92,18 +92,18 @@ public:
     // One frame, left and right, in [-1, 1].
     void Next(double& left, double& right)
     {
-        if (frame_ % (kBenchRate / 4) == 0) melody_.Start(Pitch(57, 12), frame_);
-        if (frame_ % kBenchRate == 0) bass_.Start(Pitch(33, 5), frame_);
+        if (frame_ % (kBenchRate / 4) == 0) melody_.Start(Pitch(57, 12), 3.0);
+        if (frame_ % kBenchRate == 0) bass_.Start(Pitch(33, 5), 1.5);
         if (frame_ % (2 * kBenchRate) == 0) {
             const int root = Pitch(45, 7);
-            chord_[0].Start(root, frame_);
-            chord_[1].Start(root + 4, frame_);
-            chord_[2].Start(root + 7, frame_);
+            chord_[0].Start(root, 0.8);
+            chord_[1].Start(root + 4, 0.8);
+            chord_[2].Start(root + 7, 0.8);
         }
-        const double melody = melody_.Next(frame_, 3.0);
-        const double bass = bass_.Next(frame_, 1.5);
+        const double melody = melody_.Next();
+        const double bass = bass_.Next();
         double chord = 0;
-        for (Voice& voice : chord_) chord += voice.Next(frame_, 0.8);
+        for (Voice& voice : chord_) chord += voice.Next();
         const double noise = Noise() * 0.01;
         left = 0.30 * melody + 0.25 * bass + 0.10 * chord + noise;
         right = 0.15 * melody + 0.25 * bass + 0.15 * chord - noise;
@@ -115,25 +115,32 @@ private:
 
     class Voice {
     public:
-        void Start(int midiNote, std::uint64_t frame)
+        // A note that rises in 5 ms and then fades by `decay` per second.
+        void Start(int midiNote, double decay)
         {
             const double step = 2 * M_PI * 440.0 * std::exp2((midiNote - 69) / 12.0) / kBenchRate;
             fundamental_.emplace(step, 0);
             harmonic_.emplace(2 * step, 0);
-            start_ = frame;
+            level_ = 0;
+            rising_ = true;
+            fall_ = std::exp(-decay / kBenchRate);
         }
-        // The note's sample at `frame`, fading by `decay` per second.
-        double Next(std::uint64_t frame, double decay)
+        double Next()
         {
             if (!fundamental_) return 0;
-            const double t = double(frame - start_) / kBenchRate;
-            const double envelope = std::min(1.0, t * 200.0) * std::exp(-decay * t);
-            return envelope * (fundamental_->Next() + 0.3 * harmonic_->Next());
+            if (rising_) {
+                level_ += 200.0 / kBenchRate;
+                rising_ = level_ < 1;
+            } else {
+                level_ *= fall_;
+            }
+            return level_ * (fundamental_->Next() + 0.3 * harmonic_->Next());
         }
 
     private:
         std::optional<Sine> fundamental_, harmonic_;
-        std::uint64_t start_ = 0;
+        double level_ = 0, fall_ = 1;
+        bool rising_ = false;
     };
 
     // A note of the scale above `base`, `span` steps of it at most.
