@@ -9,7 +9,7 @@ PACKAGE_BUILD ?= build-package
 # Seconds per fuzz target: a short run in `make test`, as long as asked in `make fuzz`.
 FUZZ_TEST_SECONDS ?= 12
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS = WaveFileFuzz SetupFileFuzz AreaFileFuzz ShiftJisFuzz CliFuzz
+FUZZ_TARGETS = WaveFileFuzz SetupFileFuzz AreaFileFuzz ShiftJisFuzz CliFuzz DecodeFuzz
 JOBS       ?= $(shell nproc)
 
 .PHONY: run test bench memory build deps configure clean package pictures test-main test-asan test-tsan test-fuzz fuzz fuzz-build
@@ -75,7 +75,7 @@ bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target harkwell_bench
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/harkwell_bench --benchmark_counters_tabular=true
 
-# The peak memory of a loaded one-hour and three-hour tune.
+# The peak memory of a loaded one-hour and three-hour tune, as a WAV and as an MP3.
 memory: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target harkwell_tune_memory
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/harkwell_tune_memory 60 180

@@ -1,10 +1,13 @@
-// harkwell_tune_memory [MINUTES...]: the peak memory of a loaded tune.
+// harkwell_tune_memory [wav|mp3]... [MINUTES...]: the peak memory of a loaded tune.
 //
-// For each length (60 and 180 minutes unless told) it writes a stereo 16-bit
-// tune at 44100 Hz beside the system's temporary files, then loads it as the
-// main window does (read and mixed to mono, then shown whole in the tune's
-// 880 × 80 picture) and prints the peak of the resident set that the load
-// added, against the tune's mono samples. The file is removed afterwards.
+// For each length (60 and 180 minutes unless told) and each kind (both unless
+// told) it writes a tune beside the system's temporary files: a stereo 16-bit
+// WAV at 44100 Hz, or music-like stereo at 44100 Hz as a 192 kb/s MP3. It then
+// loads it as the main window does (read or decoded, mixed to mono, then shown
+// whole in the tune's 880 × 80 picture) and prints the peak of the resident set
+// that the load added against the tune's mono 16-bit samples: the ratio, and
+// the excess over the samples in MB. The peak should stay within 1.2 times the
+// samples plus a few MB. The file is removed afterwards.
 #include "audio/WaveData.h"
 #include "audio/WaveFileWriter.h"
 #include "audio/ui/CWavePicture.h"
@@ -30,12 +33,22 @@ using namespace harkwell;
 using bench::ResetPeakResidentSet;
 using bench::StatusKilobytes;
 
-int Measure(std::uint32_t minutes)
+enum class TuneKind { Wav, Mp3 };
+
+const char* Extension(TuneKind kind) { return kind == TuneKind::Wav ? "wav" : "mp3"; }
+
+bool WriteTune(TuneKind kind, const std::string& path, std::uint32_t seconds, MessageSink& sink)
+{
+    return kind == TuneKind::Wav ? bench::WriteStereoTune(path, seconds, sink) : bench::WriteMusicMp3(path, seconds);
+}
+
+int Measure(TuneKind kind, std::uint32_t minutes)
 {
     StderrMessageSink sink;
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("harkwell-memory-" + std::to_string(minutes) + "min.wav")).string();
-    if (!bench::WriteStereoTune(path, minutes * 60, sink)) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("harkwell-memory-" + std::to_string(minutes) + "min." + Extension(kind)))
+                                 .string();
+    if (!WriteTune(kind, path, minutes * 60, sink)) {
         std::fprintf(stderr, "could not write %s\n", path.c_str());
         std::filesystem::remove(path);
         return 1;
@@ -53,14 +66,17 @@ int Measure(std::uint32_t minutes)
         std::filesystem::remove(path);
         return 1;
     }
+    const double loadedPeak = double(StatusKilobytes("VmHWM:") - baseKb) * 1024.0;
     picture.SetSamples(0, tune->Samples().data(), tune->Frames(), tune->Format().channels, tune->Format().bitsPerSample);
     picture.Show(0);
     const double peak = double(StatusKilobytes("VmHWM:") - baseKb) * 1024.0;
     const double held = double(StatusKilobytes("VmRSS:") - baseKb) * 1024.0;
     const double mono = double(tune->Length());
-    std::printf("%4u min: file %7.1f MB, mono samples %7.1f MB, peak added %7.1f MB (%.3f x), held %7.1f MB (%.3f x)\n",
-                minutes, double(std::filesystem::file_size(path)) / 1e6, mono / 1e6, peak / 1e6, peak / mono,
-                held / 1e6, held / mono);
+    std::printf("%s %4u min: file %7.1f MB, mono samples %7.1f MB, peak added %7.1f MB (%.3f x, %+6.1f MB over the "
+                "samples; %+6.1f MB at the end of the load), held %7.1f MB (%.3f x)\n",
+                Extension(kind), minutes, double(std::filesystem::file_size(path)) / 1e6, mono / 1e6, peak / 1e6,
+                peak / mono, (peak - mono) / 1e6, (loadedPeak - mono) / 1e6, held / 1e6, held / mono);
+    std::fflush(stdout);
     std::filesystem::remove(path);
     return 0;
 }
@@ -73,10 +89,22 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     std::vector<std::uint32_t> lengths;
-    for (int i = 1; i < argc; ++i) lengths.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 10)));
+    std::vector<TuneKind> kinds;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "wav") {
+            kinds.push_back(TuneKind::Wav);
+        } else if (argument == "mp3") {
+            kinds.push_back(TuneKind::Mp3);
+        } else {
+            lengths.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 10)));
+        }
+    }
     if (lengths.empty()) lengths = {60, 180};
+    if (kinds.empty()) kinds = {TuneKind::Wav, TuneKind::Mp3};
     int status = 0;
-    for (const std::uint32_t minutes : lengths)
-        if (minutes > 0 && Measure(minutes) != 0) status = 1;
+    for (const TuneKind kind : kinds)
+        for (const std::uint32_t minutes : lengths)
+            if (minutes > 0 && Measure(kind, minutes) != 0) status = 1;
     return status;
 }

@@ -9,11 +9,13 @@ build=$(realpath "${1:?usage: run-fuzz.sh BUILD SECONDS [TARGET...]}")
 seconds=${2:?usage: run-fuzz.sh BUILD SECONDS [TARGET...]}
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(WaveFileFuzz SetupFileFuzz AreaFileFuzz ShiftJisFuzz CliFuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(WaveFileFuzz SetupFileFuzz AreaFileFuzz ShiftJisFuzz CliFuzz DecodeFuzz)
 
 # The longest input each target takes: a few seconds of a small tune, a whole
-# setup.ini with an edit script, a full line.dat, names and command lines.
-declare -A max_len=([WaveFileFuzz]=16384 [SetupFileFuzz]=6144 [AreaFileFuzz]=8192 [ShiftJisFuzz]=256 [CliFuzz]=256)
+# setup.ini with an edit script, a full line.dat, names, command lines, and a
+# sound file of a few encoded frames (a chained Ogg file holds two sets of headers).
+declare -A max_len=([WaveFileFuzz]=16384 [SetupFileFuzz]=6144 [AreaFileFuzz]=8192 [ShiftJisFuzz]=256 [CliFuzz]=256
+                    [DecodeFuzz]=16384)
 
 # A tiny tune slowed a million times asks for gigabytes, which the program
 # may do; here such an allocation fails instead, so its refusal is fuzzed too.
