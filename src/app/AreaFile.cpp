@@ -77,7 +77,7 @@ AreaFileRead ReadAreaFile(MessageSink& sink, const std::string& path)
     FilePtr file = OpenForReading(path, &cause);
     if (!file) {
         if (FileExists(path)) {
-            result.read = WorkFileRead::Unreadable;
+            result.read = ReadExtent::Unreadable;
             result.cause = FileDetail(path, cause);
         }
         return result;
@@ -88,7 +88,7 @@ AreaFileRead ReadAreaFile(MessageSink& sink, const std::string& path)
     if (full) ReportGeneralError(sink, GeneralError::DataSizeTooLarge);
     // Whatever could be taken from a damaged file is kept; the rest stays empty.
     const bool intact = ParseAreaLists(std::span(buffer.data(), count), result.lists);
-    result.read = intact && !full ? WorkFileRead::Whole : WorkFileRead::InPart;
+    result.read = intact && !full ? ReadExtent::Whole : ReadExtent::InPart;
     return result;
 }
 

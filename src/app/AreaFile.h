@@ -26,7 +26,7 @@ std::vector<std::uint8_t> SerializeAreaLists(const std::array<const WaveformArea
 [[nodiscard]] bool ParseAreaLists(std::span<const std::uint8_t> bytes, AreaLists& lists);
 
 // How much of a work file could be read.
-enum class WorkFileRead {
+enum class ReadExtent {
     Missing,     // no file: nothing to keep
     Whole,       // everything was taken as it stood
     InPart,      // values dropped, counts cut, bytes left over or too many bytes
@@ -35,7 +35,7 @@ enum class WorkFileRead {
 
 struct AreaFileRead {
     AreaLists lists;
-    WorkFileRead read = WorkFileRead::Missing;
+    ReadExtent read = ReadExtent::Missing;
     std::string cause;  // why it is unreadable, as "path: cause"
 };
 

@@ -45,13 +45,13 @@ std::optional<AreaLists> WorkFiles::RestoreLastWork(TuneWork& tune, std::ostream
     if (!areasWritable_) return AreaLists{};
     AreaFileRead read = ReadAreaFile(messages_, areaPath_);
     switch (read.read) {
-    case WorkFileRead::Missing:
-    case WorkFileRead::Whole: break;
-    case WorkFileRead::Unreadable:
+    case ReadExtent::Missing:
+    case ReadExtent::Whole: break;
+    case ReadExtent::Unreadable:
         areasWritable_ = false;
         ReportUnreadableWorkFile(messages_, read.cause);
         break;
-    case WorkFileRead::InPart:
+    case ReadExtent::InPart:
         areasWritable_ = KeepWorkFileReadInPart(
             messages_, areaPath_, std::to_string(AreaCount(read.lists)) + " areas were kept", std::time(nullptr));
         break;

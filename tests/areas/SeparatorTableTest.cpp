@@ -204,7 +204,7 @@ TEST(StretchLines, MatchAWalkFromTheTunesStart)
         for (int i = 0; i < table.separatorCount; ++i) {
             const auto at = static_cast<std::size_t>(i);
             table.baseNote[at] = std::uniform_int_distribution<std::int32_t>(0, 3)(random);
-            table.timeSignature[at] = std::uniform_int_distribution<std::int32_t>(0, 1)(random);
+            table.timeSignature[at] = std::uniform_int_distribution<std::int32_t>(0, 3)(random);
             table.baseLength[at] = std::uniform_int_distribution<std::int32_t>(4410, 90000)(random);
         }
         const std::int64_t d = std::uniform_int_distribution<std::int64_t>(0, 3'200'000)(random);
@@ -248,7 +248,7 @@ TEST(SeparatorTable, RepairsWhatAFileGotWrong)
         for (int i = 0; i < c.table.separatorCount; ++i) {
             const auto at = static_cast<std::size_t>(i);
             EXPECT_TRUE(c.table.baseNote[at] >= 0 && c.table.baseNote[at] < 4) << c.name;
-            EXPECT_TRUE(c.table.timeSignature[at] >= 0 && c.table.timeSignature[at] < 2) << c.name;
+            EXPECT_TRUE(c.table.timeSignature[at] >= 0 && c.table.timeSignature[at] < static_cast<std::int32_t>(kTimeSignatureTable.size())) << c.name;
             EXPECT_GT(c.table.baseLength[at], 0) << c.name;
             if (i > 0) {
                 EXPECT_GT(c.table.start[at], c.table.start[at - 1]) << c.name;

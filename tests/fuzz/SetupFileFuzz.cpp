@@ -79,7 +79,7 @@ void Edit(SeparatorTable& table, const std::uint8_t* script, std::size_t size)
             if (index < table.separatorCount) table.ChangeBaseNote(index, value % 5);
             break;
         case 4:
-            if (index < table.separatorCount) table.timeSignature[static_cast<std::size_t>(index)] = value & 1;
+            if (index < table.separatorCount) table.timeSignature[static_cast<std::size_t>(index)] = value & 3;
             break;
         }
         CheckTable(table, false);
