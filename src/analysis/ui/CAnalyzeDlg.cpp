@@ -183,6 +183,7 @@ void CAnalyzeDlg::OnKeyDoubleClick(int note)
         return;
     }
     RefreshStaff();
+    if (gridChanged_) gridChanged_(grid_);
 }
 
 void CAnalyzeDlg::OnInstrumentChosen(int index)
@@ -213,7 +214,7 @@ void CAnalyzeDlg::OnPickerPress(int row, int column)
     HighlightCursor();
     if (row == kPickerRestRow) {
         // A rest cut at the bar's end, or past it, changes nothing.
-        (void)grid_.Write(ScoreGrid::kRest, PickerValue());
+        if (grid_.Write(ScoreGrid::kRest, PickerValue()) && gridChanged_) gridChanged_(grid_);
         RefreshStaff();
     }
 }
@@ -284,11 +285,12 @@ void CAnalyzeDlg::OnPictureRelease(std::uint32_t frame)
     if (pictures_ != nullptr) ReleaseSelection(*pictures_, kPictureSlot, stretch_.selection, tuneLoaded_(), frame);
 }
 
-void CAnalyzeDlg::PrepareForStretch()
+void CAnalyzeDlg::PrepareForStretch(const ScoreGrid* kept)
 {
+    if (kept != nullptr) grid_ = *kept;
     grid_.SetCursor(0);
     // A whole bar of rest from its first position always fits.
-    (void)grid_.Write(ScoreGrid::kRest, ScoreGrid::kPositions);
+    if (kept == nullptr) (void)grid_.Write(ScoreGrid::kRest, ScoreGrid::kPositions);
     RefreshStaff();
     HighlightCursor();
 }

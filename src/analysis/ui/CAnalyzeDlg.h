@@ -59,8 +59,11 @@ public:
     void OnPicturePress(std::uint32_t frame);
     void OnPictureRelease(std::uint32_t frame);
 
-    // A new stretch: the cursor back at the bar's start and the bar one whole rest.
-    void PrepareForStretch();
+    // A new stretch: the cursor back at the bar's start and the bar one whole
+    // rest, or the bar kept for the stretch when there is one.
+    void PrepareForStretch(const ScoreGrid* kept = nullptr);
+    // Told of every change the user makes to the bar.
+    void SetGridChanged(std::function<void(const ScoreGrid&)> changed) { gridChanged_ = std::move(changed); }
 
     // The bar being written: a note or rest of the picker's value at the
     // cursor, and where the cursor goes.
@@ -122,6 +125,7 @@ private:
     COffScreenPicture* pictureHost_;
     PanelStretch stretch_;
     ScoreGrid grid_;
+    std::function<void(const ScoreGrid&)> gridChanged_;
     COffScreenPicture* keyboardHost_;
     std::unique_ptr<CKeyboardPicture> keyboard_;
     ScoreSound sound_;

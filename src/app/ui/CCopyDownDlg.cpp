@@ -68,7 +68,11 @@ CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* p
     analyzeDlg_ = new CAnalyzeDlg(this, [this] { return TuneLoaded(); }, services_.messages,
                                   {[this] { return synth_.Port(); }, &setup_.instrument, [this] { synth_.OpenAhead(); }});
     stretches_ = std::make_unique<CStretchCommands>(
-        CStretchCommands::Windows{*this, *pictures_, *areaDlg_, *analyzeDlg_}, tune_, setup_, services_.messages);
+        CStretchCommands::Windows{*this, *pictures_, *areaDlg_, *analyzeDlg_}, tune_, setup_, keptBars_,
+        services_.messages);
+    // Every change to the bar is kept at once, with the tune it belongs to.
+    analyzeDlg_->SetGridChanged(
+        [this](const ScoreGrid& grid) { (void)keptBars_.Keep(stretches_->BarStart(), grid, setup_); });
     CreateButtons();
     AttachPanelPictures();
     UpdateGuidance();
@@ -283,6 +287,7 @@ void CCopyDownDlg::OpenTune(const std::string& path)
     // leaves the tune, its areas, bars and settings as they were.
     if (!tune_.OpenNew(path, setup_)) return;
     for (int slot = 0; slot < 3; ++slot) pictures_->ClearAreas(slot);
+    keptBars_.OpenTune(path, tune_.SampleRate(), tune_.Frames());
     ShowTune();
 }
 
@@ -291,6 +296,7 @@ void CCopyDownDlg::RestoreLastWork()
     // The window opens empty without a word; one started from a terminal says why there.
     const std::optional<AreaLists> lists = files_.RestoreLastWork(tune_, std::cerr);
     if (!lists) return;
+    if (tune_.Loaded()) keptBars_.OpenTune(setup_.tunePath, tune_.SampleRate(), tune_.Frames());
     ShowTune();
     for (std::size_t slot = 0; slot < lists->size(); ++slot)
         for (const WaveformArea& area : (*lists)[slot])

@@ -5,6 +5,7 @@
 #include "app/PlaybackControl.h"
 #include "app/SetupData.h"
 #include "app/SynthAccess.h"
+#include "app/KeptBars.h"
 #include "app/TuneWork.h"
 #include "app/WorkFiles.h"
 #include "app/ui/CTuneScrollBars.h"
@@ -138,6 +139,7 @@ private:
     std::string workDir_;
     SetupData setup_;
     WorkFiles files_{workDir_, setup_, services_.messages};
+    KeptBars keptBars_{workDir_, services_.messages};
     TuneWork tune_{services_.messages, [this] { LetGoOfSamples(); },
                    [this](const std::string& path) { return ReadTune(path); }};
     StretchSelection mark_;

@@ -48,8 +48,9 @@ void ShowPanel(QDialog& panel, const QWidget& main, const QWidget& other)
 
 }  // namespace
 
-CStretchCommands::CStretchCommands(Windows windows, const TuneWork& tune, SetupData& setup, MessageSink& messages)
-    : windows_(windows), tune_(tune), setup_(setup), messages_(messages)
+CStretchCommands::CStretchCommands(Windows windows, const TuneWork& tune, SetupData& setup, KeptBars& keptBars,
+                                   MessageSink& messages)
+    : windows_(windows), tune_(tune), setup_(setup), keptBars_(keptBars), messages_(messages)
 {
 }
 
@@ -113,8 +114,14 @@ void CStretchCommands::Analyze()
     pictures.Show(panel);
 
     CAnalyzeDlg& dialog = windows_.analyzeDialog;
+    // A bar written for this stretch before, at its first frame within half a
+    // sixteenth, comes back to be edited; the stretch is then that bar's.
+    const double sixteenth = SixteenthFramesAt(setup_.separators, static_cast<std::int32_t>(pieceStart));
+    const std::optional<std::uint32_t> keptStart = keptBars_.KeptStart(pieceStart, sixteenth);
+    const std::optional<ScoreGrid> kept = keptStart ? keptBars_.Bar(*keptStart) : std::nullopt;
     dialog.ShowStretch({pieceStart, pieceLength, tune_.SampleRate(), {}});
-    dialog.PrepareForStretch();
+    dialog.PrepareForStretch(kept ? &*kept : nullptr);
+    barStart_ = keptStart.value_or(pieceStart);
     ShowPanel(dialog, windows_.main, windows_.areaPanel);
 }
 

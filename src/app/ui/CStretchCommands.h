@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/KeptBars.h"
 #include "app/SetupData.h"
 #include "app/TuneWork.h"
 #include "areas/AreaColours.h"
@@ -28,10 +29,13 @@ public:
         CAnalyzeDlg& analyzeDialog;
     };
 
-    CStretchCommands(Windows windows, const TuneWork& tune, SetupData& setup, MessageSink& messages);
+    CStretchCommands(Windows windows, const TuneWork& tune, SetupData& setup, KeptBars& keptBars,
+                     MessageSink& messages);
 
     void CopyDown(StretchSelection& mark);
     void Analyze();
+    // The tune frame at which the bar of the analyze dialog is kept.
+    std::uint32_t BarStart() const { return barStart_; }
     void BaseWidth();
     void AddSeparator();
     // Puts the bar and beat lines of the separator table on all three pictures.
@@ -50,6 +54,8 @@ private:
     Windows windows_;
     const TuneWork& tune_;
     SetupData& setup_;
+    KeptBars& keptBars_;
+    std::uint32_t barStart_ = 0;
     MessageSink& messages_;
 };
 

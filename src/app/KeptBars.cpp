@@ -1,0 +1,93 @@
+#include "app/KeptBars.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace harkwell {
+
+void KeptBars::OpenTune(const std::string& tunePath, std::uint32_t sampleRate, std::uint64_t frames)
+{
+    file_ = OpenTuneWork(workDir_, tunePath, messages_);
+    file_.work.sampleRate = sampleRate;
+    file_.work.frames = frames;
+    open_ = true;
+}
+
+std::optional<std::uint32_t> KeptBars::KeptStart(std::uint32_t start, double sixteenthFrames) const
+{
+    if (!open_) return std::nullopt;
+    const double reach = sixteenthFrames / 2;
+    const WrittenBar* nearest = nullptr;
+    for (const WrittenBar& bar : file_.work.bars) {
+        const double distance = std::abs(static_cast<double>(bar.start) - static_cast<double>(start));
+        if (distance < reach &&
+            (nearest == nullptr || distance < std::abs(static_cast<double>(nearest->start) - static_cast<double>(start))))
+            nearest = &bar;
+    }
+    if (nearest == nullptr) return std::nullopt;
+    return nearest->start;
+}
+
+std::optional<ScoreGrid> KeptBars::Bar(std::uint32_t start) const
+{
+    const WrittenBar* bar = open_ ? file_.work.BarAt(start) : nullptr;
+    if (bar == nullptr) return std::nullopt;
+    return GridFromBar(*bar);
+}
+
+bool KeptBars::Keep(std::uint32_t start, const ScoreGrid& grid, const SetupData& setup)
+{
+    if (!open_) return false;
+    Transcription& work = file_.work;
+    work.KeepBar(BarFromGrid(start, grid));
+    work.separators = SeparatorsFromTable(setup.separators);
+    work.instrument = setup.instrument;
+    work.speed = setup.playSpeed;
+    // A tune whose work file has no place (its key could not be read) keeps its bars for this run.
+    if (file_.path.empty()) return false;
+    return SaveTuneWork(file_, messages_);
+}
+
+WrittenBar BarFromGrid(std::uint32_t start, const ScoreGrid& grid)
+{
+    WrittenBar bar;
+    bar.start = start;
+    for (int position = 0; position < ScoreGrid::kPositions; ++position) {
+        const ScoreGrid::Position& at = grid.At(position);
+        if (at.count == 0 || at.entries[0] < 0) continue;  // a rest, a hold or nothing
+        WrittenNote note;
+        note.pos = position;
+        note.len = grid.LengthAt(position);
+        for (int i = 0; i < at.count; ++i) note.keys.push_back(at.entries[static_cast<std::size_t>(i)]);
+        std::sort(note.keys.begin(), note.keys.end());
+        bar.notes.push_back(std::move(note));
+    }
+    return bar;
+}
+
+ScoreGrid GridFromBar(const WrittenBar& bar)
+{
+    ScoreGrid grid;
+    grid.SetCursor(0);
+    // A whole bar of rest, then each note over it: the rest between notes stays.
+    (void)grid.Write(ScoreGrid::kRest, ScoreGrid::kPositions);
+    for (const WrittenNote& note : bar.notes) {
+        if (note.pos < 0 || note.pos >= ScoreGrid::kPositions || note.keys.empty()) continue;
+        const int length = std::clamp(note.len, 1, ScoreGrid::kPositions - note.pos);
+        grid.SetCursor(note.pos);
+        for (const int key : note.keys) (void)grid.Write(key, length);
+    }
+    grid.SetCursor(0);
+    return grid;
+}
+
+double SixteenthFramesAt(const SeparatorTable& table, std::int32_t position)
+{
+    const int index = table.SeparatorAt(position);
+    const double eighths = table.NoteValueOf(index);
+    if (eighths <= 0) return 0;
+    // A base note of `eighths` eighths lasts baseLength frames; a sixteenth is half an eighth.
+    return table.baseLength[static_cast<std::size_t>(index)] / eighths / 2;
+}
+
+}  // namespace harkwell

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "analysis/ScoreGrid.h"
+#include "app/SetupData.h"
+#include "common/MessageSink.h"
+#include "transcription/Transcription.h"
+#include "transcription/TranscriptionFile.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace harkwell {
+
+// The bars written in the analyze dialog, kept with the tune they belong to
+// in its work file: each at the first frame of the stretch it was written
+// for, saved as soon as it changes, so that the next Analyze of that stretch,
+// and the next run, show it again.
+class KeptBars {
+public:
+    KeptBars(std::string workDir, MessageSink& messages) : workDir_(std::move(workDir)), messages_(messages) {}
+
+    // The tune now worked on: its work file is found, or begun.
+    void OpenTune(const std::string& tunePath, std::uint32_t sampleRate, std::uint64_t frames);
+    bool HasTune() const { return open_; }
+
+    // The start of the kept bar that a stretch beginning at `start` shows:
+    // one within half a sixteenth of it (`sixteenthFrames` long); none else.
+    std::optional<std::uint32_t> KeptStart(std::uint32_t start, double sixteenthFrames) const;
+    // The grid of the bar kept at `start`; none when no bar begins there.
+    std::optional<ScoreGrid> Bar(std::uint32_t start) const;
+
+    // Keeps the grid as the bar at `start`, beside the settings of the work,
+    // and saves the work file at once. False after a message.
+    bool Keep(std::uint32_t start, const ScoreGrid& grid, const SetupData& setup);
+
+    const TuneWorkFile& File() const { return file_; }
+
+private:
+    std::string workDir_;
+    MessageSink& messages_;
+    TuneWorkFile file_;
+    bool open_ = false;
+};
+
+// A grid as a written bar at `start`: a note or chord at each position where
+// one starts, with its length; rests are the positions no note covers.
+WrittenBar BarFromGrid(std::uint32_t start, const ScoreGrid& grid);
+// A written bar back into the grid of sixteen positions; what lies past them is cut.
+ScoreGrid GridFromBar(const WrittenBar& bar);
+
+// Frames of a sixteenth of the separator in force at `position`.
+double SixteenthFramesAt(const SeparatorTable& table, std::int32_t position);
+
+}  // namespace harkwell
