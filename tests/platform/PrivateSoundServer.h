@@ -45,8 +45,10 @@ public:
         std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         socket_ = dir.File("native");
-        setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
-        if (startNow) Start();
+        if (startNow)
+            Start();
+        else
+            setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
     }
     ~PrivateSoundServer()
     {
@@ -61,6 +63,7 @@ public:
                                     " auth-anonymous=1' >/dev/null 2>&1";
         started_ = std::system(command.c_str()) == 0;
         pid_ = ReadPid(runtime_ + "/pulse/pid");
+        setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
         return Started();
     }
     // The server dies at once, as a crashed one does, and is gone on return.
