@@ -4,7 +4,11 @@
 // tune at 44100 Hz beside the system's temporary files, then loads it as the
 // main window does (read and mixed to mono, then shown whole in the tune's
 // 880 × 80 picture) and prints the peak of the resident set that the load
-// added, against the tune's mono samples. The file is removed afterwards.
+// added, against the tune's mono samples. Then it changes the loaded tune's
+// speed to 0.5 with the pitch kept, as `harkwell-cli stretch IN 0.5 OUT`
+// does, and prints the peak of the resident set from before the load on (the
+// tune read, the splicer's blocks, the result) against the result's size.
+// The file is removed afterwards.
 #include "audio/WaveData.h"
 #include "audio/WaveFileWriter.h"
 #include "audio/ui/CWavePicture.h"
@@ -61,6 +65,18 @@ int Measure(std::uint32_t minutes)
     std::printf("%4u min: file %7.1f MB, mono samples %7.1f MB, peak added %7.1f MB (%.3f x), held %7.1f MB (%.3f x)\n",
                 minutes, double(std::filesystem::file_size(path)) / 1e6, mono / 1e6, peak / 1e6, peak / mono,
                 held / 1e6, held / mono);
+
+    // The speed change replaces the samples the picture reads.
+    picture.SetSamples(0, nullptr, 0, 1, 16);
+    ResetPeakResidentSet();
+    if (!tune->ChangeSpeed(0.5, 8, sink)) {
+        std::filesystem::remove(path);
+        return 1;
+    }
+    const double stretchPeak = double(StatusKilobytes("VmHWM:") - baseKb) * 1024.0;
+    const double output = double(tune->Length());
+    std::printf("%4u min: stretched to 0.5, output %7.1f MB, peak from before the load %7.1f MB (%.3f x the output)\n",
+                minutes, output / 1e6, stretchPeak / 1e6, stretchPeak / output);
     std::filesystem::remove(path);
     return 0;
 }
