@@ -75,7 +75,7 @@ bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target harkwell_bench
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/harkwell_bench --benchmark_counters_tabular=true
 
-# The peak memory of a loaded one-hour and three-hour tune, as a WAV and as an MP3.
+# The peak memory of a loaded one-hour and three-hour tune, as a WAV and as an MP3, and of its speed change to 0.5.
 memory: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target harkwell_tune_memory
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/harkwell_tune_memory 60 180

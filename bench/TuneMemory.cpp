@@ -7,7 +7,11 @@
 // whole in the tune's 880 × 80 picture) and prints the peak of the resident set
 // that the load added against the tune's mono 16-bit samples: the ratio, and
 // the excess over the samples in MB. The peak should stay within 1.2 times the
-// samples plus a few MB. The file is removed afterwards.
+// samples plus a few MB. Then it changes the loaded tune's speed to 0.5 with
+// the pitch kept, as `harkwell-cli stretch IN 0.5 OUT` does, and prints the
+// peak of the resident set from before the load on (the tune read, the
+// splicer's blocks, the result) against the result's size. The file is
+// removed afterwards.
 #include "audio/WaveData.h"
 #include "audio/WaveFileWriter.h"
 #include "audio/ui/CWavePicture.h"
@@ -76,6 +80,19 @@ int Measure(TuneKind kind, std::uint32_t minutes)
                 "samples; %+6.1f MB at the end of the load), held %7.1f MB (%.3f x)\n",
                 Extension(kind), minutes, double(std::filesystem::file_size(path)) / 1e6, mono / 1e6, peak / 1e6,
                 peak / mono, (peak - mono) / 1e6, (loadedPeak - mono) / 1e6, held / 1e6, held / mono);
+    std::fflush(stdout);
+
+    // The speed change replaces the samples the picture reads.
+    picture.SetSamples(0, nullptr, 0, 1, 16);
+    ResetPeakResidentSet();
+    if (!tune->ChangeSpeed(0.5, 8, sink)) {
+        std::filesystem::remove(path);
+        return 1;
+    }
+    const double stretchPeak = double(StatusKilobytes("VmHWM:") - baseKb) * 1024.0;
+    const double output = double(tune->Length());
+    std::printf("%s %4u min: stretched to 0.5, output %7.1f MB, peak from before the load %7.1f MB (%.3f x the output)\n",
+                Extension(kind), minutes, output / 1e6, stretchPeak / 1e6, stretchPeak / output);
     std::fflush(stdout);
     std::filesystem::remove(path);
     return 0;

@@ -221,6 +221,7 @@ bool PlaybackControl::Start(const PlaySource& tune, std::uint32_t start, std::ui
         },
         hooks_.sleep);
     if (overlay) player_->SetOverlay(overlay);
+    player_->SetLostNotice([post, generation] { post([generation](PlaybackControl& self) { self.OnLost(generation); }); });
     if (!player_->Play()) return false;
     if (overlay) {
         syncedScore_ = std::move(overlay);
@@ -238,6 +239,16 @@ void PlaybackControl::OnEnded(std::uint64_t generation)
     SetIdle();
     EndSyncedScore();
     hooks_.changed();
+}
+
+void PlaybackControl::OnLost(std::uint64_t generation)
+{
+    HARKWELL_ASSERT_ON_OWNER(interfaceThread_);
+    if (generation != generation_ || !playing_) return;
+    SetIdle();
+    EndSyncedScore();
+    hooks_.changed();
+    ShowPlainMessage(messages_, kOutputLostText);
 }
 
 }  // namespace harkwell

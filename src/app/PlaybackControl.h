@@ -46,6 +46,10 @@ struct PlaySource {
 class PlaybackControl {
 public:
     static constexpr std::size_t kLeadInBytes = 4096;
+    // Said when a playback ends because the sound output stopped under it.
+    static constexpr std::string_view kOutputLostText =
+        "The sound output stopped during the playback. Check that the sound server (PipeWire or PulseAudio) "
+        "is running and that the output device is there, then press Play again.";
 
     struct Hooks {
         // Runs a task later on the interface thread; never waits for it.
@@ -111,6 +115,8 @@ private:
     // The synced bar has sounded to its end, or the wave under it stopped.
     void EndSyncedScore();
     void OnEnded(std::uint64_t generation);
+    // The player stopped because the sound output was lost.
+    void OnLost(std::uint64_t generation);
     // After a song has ended or been stopped: it goes, and the keys may sound again.
     void EndScore(std::uint64_t generation);
     // Runs a task on the interface thread, only while this control lives.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -15,9 +16,10 @@ namespace {
 // The largest sample block a tune can describe: its length is a 32-bit byte count.
 constexpr double kMaxTuneBytes = 0xFFFFFFFFu;
 
+// A shortening pass may write into the block it reads, never ahead of it.
 void Copy(std::span<const std::int16_t> in, std::size_t from, std::size_t count, std::int16_t* out)
 {
-    if (count > 0) std::memcpy(out, in.data() + from, count * sizeof(std::int16_t));
+    if (count > 0) std::memmove(out, in.data() + from, count * sizeof(std::int16_t));
 }
 
 std::span<std::int16_t> Samples16(ByteBlock& block)
@@ -52,13 +54,6 @@ bool Allocate(Blocks& blocks, int channels, std::size_t blockSamples, std::size_
         if (!(blocks.out[c] = ByteBlock::Allocate(bytes))) return false;
     if (needWork && !(blocks.work = ByteBlock::Allocate(bytes))) return false;
     return static_cast<bool>(blocks.points = ByteBlock::Allocate(pointCount * sizeof(std::uint32_t)));
-}
-
-std::size_t RunLoop(bool lengthen, std::span<std::int16_t> out, std::span<std::int16_t> work, std::size_t lengthBytes,
-                    double speed, std::int64_t minSpacing, std::span<std::uint32_t> points)
-{
-    return lengthen ? LengthenSamples(out, work, lengthBytes, speed, minSpacing, points)
-                    : ShortenSamples(out, work, lengthBytes, speed, minSpacing, points);
 }
 
 }  // namespace
@@ -154,34 +149,71 @@ std::size_t ShrinkPass(std::span<std::int16_t> out, std::span<const std::int16_t
     return written + (n - from);
 }
 
+namespace {
+
+// The block that holds the passes' result, and its length in bytes.
+struct PassesResult {
+    std::span<std::int16_t> block;
+    std::size_t bytes = 0;
+};
+
+// Passes toward trunc(first's bytes / speed) bytes. The first pass reads
+// `first` and writes `x`; every later one reads what the pass before wrote
+// and writes the other of `x` and `y`, so the two blocks are reused in turn
+// and nothing is copied back. A shortening pass may write into the block it
+// reads (x, y and first may be one block). `firstRead` is called once the
+// first pass has changed the length: `first` is not read after it. Without
+// a pass that changed anything the result is `first` (block empty).
+PassesResult RunPasses(bool lengthen, std::span<const std::int16_t> first, std::span<std::int16_t> x,
+                       std::span<std::int16_t> y, double speed, std::int64_t minSpacing, std::span<std::uint32_t> points,
+                       const std::function<void()>& firstRead)
+{
+    const std::size_t firstBytes = first.size() * sizeof(std::int16_t);
+    const double target = std::trunc(static_cast<double>(firstBytes) / speed);
+    PassesResult result{{}, firstBytes};
+    std::span<const std::int16_t> in = first;
+    std::span<std::int16_t> out = x;
+    std::span<std::int16_t> other = y;
+    double ratio = Ratio(firstBytes, target);
+    while (lengthen ? ratio <= 1.0 : ratio >= 1.0) {
+        const std::size_t previous = result.bytes;
+        const std::span<const std::int16_t> block = in.first(previous / 2);
+        result.bytes = 2 * (lengthen ? ExpandPass(out, block, ratio, minSpacing, points)
+                                     : ShrinkPass(out, block, ratio, minSpacing, points));
+        if (result.bytes == previous) break;  // no progress: the input stands
+        result.block = out;
+        if (in.data() == first.data() && firstRead) firstRead();
+        if (lengthen ? static_cast<double>(result.bytes) >= target : static_cast<double>(result.bytes) <= target) break;
+        in = out;
+        std::swap(out, other);
+        ratio = Ratio(result.bytes, target);
+    }
+    return result;
+}
+
+// The two-block loops: the result ends in `out`.
+std::size_t PassesInto(bool lengthen, std::span<std::int16_t> out, std::span<std::int16_t> work, std::size_t lengthBytes,
+                       double speed, std::int64_t minSpacing, std::span<std::uint32_t> points)
+{
+    const PassesResult result =
+        RunPasses(lengthen, work.first(lengthBytes / 2), out, work, speed, minSpacing, points, nullptr);
+    const std::span<const std::int16_t> from = result.block.empty() ? work : result.block;
+    if (from.data() != out.data()) std::copy_n(from.data(), result.bytes / 2, out.data());
+    return result.bytes;
+}
+
+}  // namespace
+
 std::size_t LengthenSamples(std::span<std::int16_t> out, std::span<std::int16_t> work, std::size_t lengthBytes,
                             double speed, std::int64_t minSpacing, std::span<std::uint32_t> points)
 {
-    const double target = std::trunc(static_cast<double>(lengthBytes) / speed);
-    double ratio = Ratio(lengthBytes, target);
-    while (ratio <= 1.0) {
-        const std::size_t previous = lengthBytes;
-        lengthBytes = 2 * ExpandPass(out, work.first(lengthBytes / 2), ratio, minSpacing, points);
-        if (lengthBytes == previous || static_cast<double>(lengthBytes) >= target) break;
-        std::copy_n(out.data(), lengthBytes / 2, work.data());
-        ratio = Ratio(lengthBytes, target);
-    }
-    return lengthBytes;
+    return PassesInto(true, out, work, lengthBytes, speed, minSpacing, points);
 }
 
 std::size_t ShortenSamples(std::span<std::int16_t> out, std::span<std::int16_t> work, std::size_t lengthBytes,
                            double speed, std::int64_t minSpacing, std::span<std::uint32_t> points)
 {
-    const double target = std::trunc(static_cast<double>(lengthBytes) / speed);
-    double ratio = Ratio(lengthBytes, target);
-    while (ratio >= 1.0) {
-        const std::size_t previous = lengthBytes;
-        lengthBytes = 2 * ShrinkPass(out, work.first(lengthBytes / 2), ratio, minSpacing, points);
-        if (lengthBytes == previous || static_cast<double>(lengthBytes) <= target) break;
-        std::copy_n(out.data(), lengthBytes / 2, work.data());
-        ratio = Ratio(lengthBytes, target);
-    }
-    return lengthBytes;
+    return PassesInto(false, out, work, lengthBytes, speed, minSpacing, points);
 }
 
 bool ChangeBlockSpeed(const WaveFormat& format, ByteBlock& samples, double speed, int spacingFactor,
@@ -223,26 +255,33 @@ bool ChangeBlockSpeed(const WaveFormat& format, ByteBlock& samples, double speed
     const std::size_t blockSamples = lengthen ? static_cast<std::size_t>(target) : frames;
     const std::int64_t minSpacing = MinimumSpacing(format.samplesPerSec, spacingFactor);
 
-    // Mono shortening works in the tune's own block; everything else in a copy.
+    // Mono shortening works in the tune's own block; mono lengthening reads
+    // the tune in its first pass only and then goes back and forth between
+    // two blocks, the tune given back meanwhile. Stereo works in copies.
     const bool inPlace = channels == 1 && !lengthen;
     Blocks blocks;
-    if (!Allocate(blocks, channels, blockSamples, MaxSplicePoints(blockSamples, minSpacing), !inPlace)) {
+    if (!Allocate(blocks, inPlace ? 0 : channels, blockSamples, MaxSplicePoints(blockSamples, minSpacing),
+                  !inPlace)) {
         ReportGeneralError(sink, GeneralError::NeedsMoreMemory);
         return false;
     }
     const std::span<std::uint32_t> points = Points(blocks.points);
 
     if (channels == 1) {
-        std::span<std::int16_t> work = Samples16(samples);
-        if (!inPlace) {
-            work = Samples16(blocks.work);
-            std::memcpy(work.data(), samples.data(), frames * sizeof(std::int16_t));
+        const std::span<std::int16_t> tune = Samples16(samples);
+        if (inPlace) {
+            const PassesResult result = RunPasses(false, tune, tune, tune, speed, minSpacing, points, nullptr);
+            if (result.block.empty()) return true;  // no pass made progress
+            samples.Shrink(result.bytes);
+            return true;
         }
-        const std::size_t length =
-            RunLoop(lengthen, Samples16(blocks.out[0]), work, channelBytes, speed, minSpacing, points);
-        if (length == channelBytes) return true;  // no pass made progress
-        blocks.out[0].Shrink(length);
-        samples = std::move(blocks.out[0]);
+        const std::span<std::int16_t> a = Samples16(blocks.out[0]);
+        const PassesResult result = RunPasses(true, tune, a, Samples16(blocks.work), speed, minSpacing, points,
+                                              [&samples] { samples.Reset(); });
+        if (result.block.empty()) return true;  // no pass made progress: the tune is untouched
+        ByteBlock& holder = result.block.data() == a.data() ? blocks.out[0] : blocks.work;
+        holder.Shrink(result.bytes);
+        samples = std::move(holder);
         return true;
     }
 
@@ -251,7 +290,7 @@ bool ChangeBlockSpeed(const WaveFormat& format, ByteBlock& samples, double speed
     std::size_t lengths[2] = {};
     for (int c = 0; c < 2; ++c) {
         for (std::size_t i = 0; i < frames; ++i) work[i] = interleaved[2 * i + static_cast<std::size_t>(c)];
-        lengths[c] = RunLoop(lengthen, Samples16(blocks.out[c]), work, channelBytes, speed, minSpacing, points);
+        lengths[c] = PassesInto(lengthen, Samples16(blocks.out[c]), work, channelBytes, speed, minSpacing, points);
     }
     const std::size_t framesOut = std::min(lengths[0], lengths[1]) / 2;
     if (lengths[0] == channelBytes && lengths[1] == channelBytes && samples.size() == 4 * frames)

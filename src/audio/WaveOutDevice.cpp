@@ -202,4 +202,17 @@ std::uint32_t WaveOutDevice::PlayedFrames() const
     return open_ ? port_.PlayedFrames() : 0;
 }
 
+bool WaveOutDevice::Failed() const
+{
+    return open_ && port_.Failed();
+}
+
+bool WaveOutDevice::HoldsQueuedBuffers()
+{
+    if (!open_ || !buffers_.Ready()) return false;
+    for (std::uint32_t i = 0; i < buffers_.BufferCount(); ++i)
+        if ((buffers_.Header(i).flags & kBufferQueued) != 0) return true;
+    return false;
+}
+
 }  // namespace harkwell

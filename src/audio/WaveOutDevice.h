@@ -69,6 +69,11 @@ public:
     // written and may be heard. Writer's thread; never blocks.
     void MarkWritten(std::uint32_t endFrame);
     std::uint32_t PlayedFrames() const;
+    // The open port has stopped playing on its own. Any thread; never blocks.
+    bool Failed() const;
+    // Some buffer of the ring waits in the port or plays: the played position
+    // has to move. Any thread; never blocks.
+    bool HoldsQueuedBuffers();
 
     bool IsOpen() const { return open_; }
     std::uint32_t FramesPerBuffer() const;

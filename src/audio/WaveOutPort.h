@@ -66,6 +66,10 @@ public:
     [[nodiscard]] virtual bool Close() = 0;
     // Frames played since Open. Any thread; never blocks.
     virtual std::uint32_t PlayedFrames() const = 0;
+    // True once the output has stopped playing on its own while open (the
+    // sound server went away, the device was lost); false again after the
+    // next Open. Any thread; never blocks.
+    virtual bool Failed() const = 0;
 };
 
 }  // namespace harkwell

@@ -83,6 +83,13 @@ void WavePlayer::SetOverlay(std::shared_ptr<PlayOverlay> overlay)
         mixed_.resize(std::size_t{FramesPerBuffer(settings_, format_)} * settings_.bufferCount * format_.blockAlign);
 }
 
+void WavePlayer::SetLostNotice(Lost lost)
+{
+    HARKWELL_ASSERT_ON_OWNER(owner_);
+    if (playing_) return;
+    lostNotice_ = std::move(lost);
+}
+
 bool WavePlayer::Play()
 {
     HARKWELL_ASSERT_ON_OWNER(owner_);
@@ -93,6 +100,8 @@ bool WavePlayer::Play()
     device_.Restart();
     written_ = 0;
     writeCursor_.Set(0);
+    lastPlayed_ = 0;
+    stalledMs_ = 0;
     playing_ = true;
     worker_ = std::thread([this] { Run(); });
     return true;
@@ -103,13 +112,33 @@ void WavePlayer::Run()
     RaiseThreadPriority();
     while (playing_) {
         Step();
+        if (!playing_) break;  // stopped in the step, or meanwhile: nothing to wait for
         sleep_(settings_.stepIntervalMs);
+        stalledMs_ += settings_.stepIntervalMs;
     }
+}
+
+bool WavePlayer::OutputLost(std::uint32_t played)
+{
+    if (device_.Failed()) return true;
+    if (played != lastPlayed_ || !device_.HoldsQueuedBuffers()) {
+        lastPlayed_ = played;
+        stalledMs_ = 0;
+        return false;
+    }
+    return stalledMs_ >= kStallLimitMs;
 }
 
 void WavePlayer::Step()
 {
-    targetCursor_.Set(device_.PlayedFrames() + lead_);
+    const std::uint32_t played = device_.PlayedFrames();
+    if (playing_ && OutputLost(played)) {
+        lost_ = true;
+        Stop();  // the worker ends after this step: the notice goes once
+        if (lostNotice_) lostNotice_();
+        return;
+    }
+    targetCursor_.Set(played + lead_);
     std::int64_t n = writeCursor_.DistanceTo(targetCursor_);
     const std::uint32_t written = written_;
     n = std::min<std::int64_t>(n, totalFrames_ - written);

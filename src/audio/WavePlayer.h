@@ -50,15 +50,23 @@ struct WavePlayerSettings {
 
 // Plays a block of frames once through a wave output device: a worker keeps
 // the ring filled a lead ahead of the played position, and the player stops
-// itself after the last frame has had time to sound.
+// itself after the last frame has had time to sound. It stops as well when
+// the output is lost: the port says it stopped playing, or its played
+// position stands still for kStallLimitMs while it holds buffers to play
+// (a ring that ran dry because nobody requeued it is not a lost output).
 class WavePlayer {
 public:
+    // How long the played position may stand still, in the worker's waits.
+    static constexpr int kStallLimitMs = 2000;
+
     // Told after every step, on the worker: frames written and frames in all.
     using Progress = std::function<void(std::uint32_t written, std::uint32_t total)>;
     // Carries a played buffer's notice to where OnBufferDone is to run.
     using DoneRoute = std::function<void(WaveBufferHeader* header)>;
     // Waits the given milliseconds; the worker's only way of passing time.
     using Sleep = std::function<void(int ms)>;
+    // Told on the worker, once, when the player stopped because the output was lost.
+    using Lost = std::function<void()>;
 
     // `frames` must stay alive until the player is gone.
     WavePlayer(WaveOutPort& port, MessageSink& messages, const WaveFormat& format, const std::uint8_t* frames,
@@ -71,6 +79,8 @@ public:
 
     // A sound to add to the frames as they are written; set before Play.
     void SetOverlay(std::shared_ptr<PlayOverlay> overlay);
+    // Who hears of a lost output; set before Play.
+    void SetLostNotice(Lost lost);
     // Starts playing; false when the device refused (its message says why).
     [[nodiscard]] bool Play();
     // Stops and closes the device; a second Stop, from any thread, returns at once.
@@ -79,12 +89,16 @@ public:
     void OnBufferDone(WaveBufferHeader* header);
 
     bool IsPlaying() const { return playing_; }
+    bool WasLost() const { return lost_; }
     std::uint32_t Lead() const { return lead_; }
     std::uint32_t Written() const { return written_; }
 
 private:
     void Run();
     void Step();
+    // The output stopped playing by itself, judged from the played position
+    // `played` of this step. The worker's.
+    bool OutputLost(std::uint32_t played);
 
     WaveOutDevice device_;
     WaveFormat format_;
@@ -102,6 +116,10 @@ private:
     std::vector<std::uint8_t> mixed_;  // the worker's: frames with the overlay added
     std::atomic<std::uint32_t> written_ = 0;
     std::atomic<bool> playing_ = false;
+    std::atomic<bool> lost_ = false;
+    Lost lostNotice_;
+    std::uint32_t lastPlayed_ = 0;  // the worker's: the position seen last, and
+    int stalledMs_ = 0;             // how long it has stood still since
     std::atomic_flag stopping_ = ATOMIC_FLAG_INIT;
     DoneRoute doneRoute_;
     Progress progress_;

@@ -35,9 +35,19 @@ PaDeviceIndex ChooseDevice(int deviceId)
     return Pa_GetDefaultOutputDevice();
 }
 
+// What to look at when no device plays.
+constexpr const char* kNoDevice =
+    "no output device; check that the sound server (PipeWire or PulseAudio) is running and which output device "
+    "it plays to";
+
+bool PlayableSamples(const WaveFormat& format)
+{
+    return format.channels != 0 && (format.bitsPerSample == 8 || format.bitsPerSample == 16);
+}
+
 bool OutputParameters(int deviceId, const WaveFormat& format, PaStreamParameters& parameters)
 {
-    if (format.channels == 0 || (format.bitsPerSample != 8 && format.bitsPerSample != 16)) return false;
+    if (!PlayableSamples(format)) return false;
     const PaDeviceIndex device = ChooseDevice(deviceId);
     if (device == paNoDevice) return false;
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
@@ -73,6 +83,15 @@ PortAudioSession::~PortAudioSession()
     if (ready_) Pa_Terminate();
 }
 
+bool PortAudioSession::Refresh()
+{
+    std::lock_guard lock(library_);
+    if (openStreams_ > 0) return false;
+    if (ready_) Pa_Terminate();
+    ready_ = Pa_Initialize() == paNoError;
+    return ready_;
+}
+
 PortAudioWaveOutPort::PortAudioWaveOutPort(PortAudioSession& session) : session_(session)
 {
     sem_init(&wake_, 0, 0);
@@ -84,26 +103,40 @@ PortAudioWaveOutPort::~PortAudioWaveOutPort()
     sem_destroy(&wake_);
 }
 
-bool PortAudioWaveOutPort::Supports(int deviceId, const WaveFormat& format)
+bool PortAudioWaveOutPort::SupportsNow(int deviceId, const WaveFormat& format)
 {
     PaStreamParameters parameters;
     if (!session_.Ready() || !OutputParameters(deviceId, format, parameters)) return false;
     return Pa_IsFormatSupported(nullptr, &parameters, format.samplesPerSec) == paFormatIsSupported;
 }
 
+bool PortAudioWaveOutPort::Supports(int deviceId, const WaveFormat& format)
+{
+    {
+        std::lock_guard lock(session_.Library());
+        if (SupportsNow(deviceId, format)) return true;
+    }
+    if (!PlayableSamples(format)) return false;
+    // The list of devices is the one the library found when it started: a
+    // sound server that has started (or come back) since is not in it yet.
+    if (!session_.Refresh()) return false;
+    std::lock_guard lock(session_.Library());
+    return SupportsNow(deviceId, format);
+}
+
 std::string PortAudioWaveOutPort::RefusalCause(int deviceId, const WaveFormat& format)
 {
+    std::lock_guard lock(session_.Library());
     if (!session_.Ready()) return "the sound system could not be started";
-    if (format.channels == 0 || (format.bitsPerSample != 8 && format.bitsPerSample != 16))
-        return "only 8- and 16-bit samples play";
+    if (!PlayableSamples(format)) return "only 8- and 16-bit samples play";
     const PaDeviceIndex device = ChooseDevice(deviceId);
-    if (device == paNoDevice) return "no output device";
+    if (device == paNoDevice) return kNoDevice;
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-    if (info == nullptr) return "no output device";
+    if (info == nullptr) return kNoDevice;
     if (info->maxOutputChannels < format.channels)
         return std::string(info->name) + " plays " + std::to_string(info->maxOutputChannels) + " channels at most";
     PaStreamParameters parameters;
-    if (!OutputParameters(deviceId, format, parameters)) return "no output device";
+    if (!OutputParameters(deviceId, format, parameters)) return kNoDevice;
     const PaError error = Pa_IsFormatSupported(nullptr, &parameters, format.samplesPerSec);
     if (error == paFormatIsSupported) return {};
     return std::string(info->name) + ": " + Pa_GetErrorText(error);
@@ -112,15 +145,24 @@ std::string PortAudioWaveOutPort::RefusalCause(int deviceId, const WaveFormat& f
 bool PortAudioWaveOutPort::Open(int deviceId, const WaveFormat& format, BufferDone onDone)
 {
     std::lock_guard lock(control_);
-    PaStreamParameters parameters;
-    if (stream_ != nullptr || !session_.Ready() || !OutputParameters(deviceId, format, parameters)) return false;
     PaStream* stream = nullptr;
-    const PaError error = Pa_OpenStream(&stream, nullptr, &parameters, format.samplesPerSec,
-                                        paFramesPerBufferUnspecified, paNoFlag,
-                                        reinterpret_cast<PaStreamCallback*>(&PortAudioWaveOutPort::OnSound), this);
-    if (error != paNoError) return false;
+    {
+        std::lock_guard library(session_.Library());
+        PaStreamParameters parameters;
+        if (stream_ != nullptr || !session_.Ready() || !OutputParameters(deviceId, format, parameters)) return false;
+        const PaError error = Pa_OpenStream(&stream, nullptr, &parameters, format.samplesPerSec,
+                                            paFramesPerBufferUnspecified, paNoFlag,
+                                            reinterpret_cast<PaStreamCallback*>(&PortAudioWaveOutPort::OnSound), this);
+        if (error != paNoError) return false;
+        // The library is not started again while the stream is open.
+        session_.StreamOpened();
+    }
     // The stream is not running yet: the sound thread's state may be set here.
     stream_ = stream;
+    stopping_ = false;
+    failed_ = false;
+    // The stream ends by itself when its device or sound server goes away.
+    Pa_SetStreamFinishedCallback(stream, &PortAudioWaveOutPort::OnStreamFinished);
     frameBytes_ = format.blockAlign;
     eightBit_ = format.bitsPerSample == 8;
     onDone_ = std::move(onDone);
@@ -144,7 +186,12 @@ void PortAudioWaveOutPort::Restart()
 {
     std::lock_guard lock(control_);
     paused_ = false;
-    if (stream_ != nullptr && !started_) started_ = Pa_StartStream(static_cast<PaStream*>(stream_)) == paNoError;
+    if (stream_ != nullptr && !started_) {
+        stopping_ = false;
+        started_ = Pa_StartStream(static_cast<PaStream*>(stream_)) == paNoError;
+        // A stream that does not start plays nothing: the output has failed.
+        if (!started_) failed_ = true;
+    }
 }
 
 bool PortAudioWaveOutPort::Prepare(WaveBufferHeader& header)
@@ -181,7 +228,10 @@ void PortAudioWaveOutPort::StopStream()
 {
     // What is already on its way to the speakers still plays: the end of a
     // stretch is not cut off. Once it returns, the callback runs no more.
-    if (stream_ != nullptr && started_) Pa_StopStream(static_cast<PaStream*>(stream_));
+    if (stream_ != nullptr && started_) {
+        stopping_ = true;
+        Pa_StopStream(static_cast<PaStream*>(stream_));
+    }
     started_ = false;
 }
 
@@ -200,8 +250,13 @@ bool PortAudioWaveOutPort::Close()
     Reset();
     std::lock_guard lock(control_);
     if (stream_ == nullptr) return true;
+    stopping_ = true;
     const bool closed = Pa_CloseStream(static_cast<PaStream*>(stream_)) == paNoError;
     stream_ = nullptr;
+    {
+        std::lock_guard library(session_.Library());
+        session_.StreamClosed();
+    }
     notifying_ = false;
     sem_post(&wake_);
     if (notifier_.joinable()) notifier_.join();
@@ -253,6 +308,12 @@ void PortAudioWaveOutPort::Fill(std::uint8_t* output, unsigned long frames)
     if (filled < wanted) FillSilence(output + filled, wanted - filled, eightBit_);
     playedFrames_.store(position, std::memory_order_release);
     if (woke) sem_post(&wake_);
+}
+
+void PortAudioWaveOutPort::OnStreamFinished(void* self)
+{
+    auto* port = static_cast<PortAudioWaveOutPort*>(self);
+    if (!port->stopping_.load(std::memory_order_acquire)) port->failed_.store(true, std::memory_order_release);
 }
 
 void PortAudioWaveOutPort::Notify()

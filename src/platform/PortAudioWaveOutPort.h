@@ -12,7 +12,11 @@
 
 namespace harkwell {
 
-// The sound library's lifetime: one per program, made before any port.
+// The sound library's lifetime: one per program, made before any port. The
+// library lists the devices once, when it starts; Refresh starts it again to
+// find those that came since (a sound server started after the program).
+//
+// Threads: the ports' control calls; the sound thread never comes here.
 class PortAudioSession {
 public:
     PortAudioSession();
@@ -21,9 +25,21 @@ public:
     PortAudioSession& operator=(const PortAudioSession&) = delete;
 
     bool Ready() const { return ready_; }
+    // Starts the library again, so that it lists the devices as they are now;
+    // only while no port has a stream open (false then, and nothing changes).
+    // False as well when the library does not start again.
+    bool Refresh();
+
+    // Held around every use of the library's device list and streams' opening.
+    std::mutex& Library() { return library_; }
+    // A port's stream was opened or closed; called with Library() held.
+    void StreamOpened() { ++openStreams_; }
+    void StreamClosed() { --openStreams_; }
 
 private:
-    bool ready_ = false;
+    std::mutex library_;
+    std::atomic<bool> ready_ = false;
+    int openStreams_ = 0;
 };
 
 // Plays queued buffers through the desktop's sound server. Device -1 prefers
@@ -50,6 +66,7 @@ public:
     void Reset() override;
     bool Close() override;
     std::uint32_t PlayedFrames() const override { return playedFrames_.load(std::memory_order_acquire); }
+    bool Failed() const override { return failed_.load(std::memory_order_acquire); }
 
 private:
     static constexpr std::size_t kCapacity = 64;
@@ -58,8 +75,12 @@ private:
                        unsigned long statusFlags, void* self);
     // The sound thread's part.
     void Fill(std::uint8_t* output, unsigned long frames);
+    // The stream ended on the sound library's thread; no lock, no wait.
+    static void OnStreamFinished(void* self);
     void Notify();
     void StopStream();
+    // Supports without looking for new devices; the library is held.
+    bool SupportsNow(int deviceId, const WaveFormat& format);
 
     PortAudioSession& session_;
     // Orders the control calls among the threads that make them; the sound
@@ -70,6 +91,10 @@ private:
     bool eightBit_ = false;
     bool started_ = false;
     std::atomic<bool> paused_ = false;
+    // Set while the port itself stops the stream: an end that comes
+    // otherwise is a failure of the output.
+    std::atomic<bool> stopping_ = false;
+    std::atomic<bool> failed_ = false;
     std::atomic<std::uint32_t> playedFrames_ = 0;
     std::atomic<std::uint32_t> writtenEnd_ = 0;
     BufferDone onDone_;

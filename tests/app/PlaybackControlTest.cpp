@@ -243,6 +243,29 @@ TEST_F(PlaybackControlTest, TheEndOfAnEarlierPlayerDoesNotEndTheNextPlayback)
     EXPECT_EQ(LastCaption(PlayMode::Main), "  Stop");
 }
 
+TEST_F(PlaybackControlTest, ALostOutputEndsThePlaybackWithAMessageAndTheWindowsIdle)
+{
+    for (PlayMode mode : {PlayMode::Main, PlayMode::AreaList}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        messages_.messages.clear();
+        control_.Toggle(mode, Tune(), 0, 90'000, 1.0);
+        ASSERT_TRUE(control_.IsPlaying());
+        const int changes = changes_;
+        port_.failed = true;  // the sound server went away under the stream
+
+        ASSERT_TRUE(RunUntilIdle()) << "the playback ends by itself";
+        EXPECT_EQ(LastCaption(mode), "  Play");
+        EXPECT_EQ(changes_, changes + 1) << "the guidance follows";
+        EXPECT_EQ(messages_.Texts(), std::vector<std::string>{std::string(PlaybackControl::kOutputLostText)});
+        EXPECT_LT(port_.played.size(), 90'000u * 2) << "it ended before the stretch did";
+
+        control_.Toggle(mode, Tune(), 0, 1000, 1.0);
+        EXPECT_TRUE(control_.IsPlaying()) << "the next press plays again";
+        ASSERT_TRUE(RunUntilIdle());
+        port_.played.clear();
+    }
+}
+
 TEST_F(PlaybackControlTest, NoticesPostedAfterTheControlIsGoneAreDropped)
 {
     testing::FakeWaveOutPort port;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -146,6 +148,118 @@ TEST_F(WavePlayerTest, StopFromBothThreadsClosesOnce)
         while (player.IsPlaying()) std::this_thread::yield();
         EXPECT_LE(port.closes, 1);
     }
+}
+
+// The worker's waits end only when the test moves a manual clock, one step
+// interval at a time; while the output flows, each wait plays what sounds in
+// it, and when it does not, the port's played position stands still.
+class WavePlayerLostOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        player_ = std::make_unique<WavePlayer>(
+            port_, messages_, kMono16, reinterpret_cast<const std::uint8_t*>(samples_.data()),
+            static_cast<std::uint32_t>(samples_.size()), WavePlayerSettings{},
+            [this](WaveBufferHeader* header) {
+                if (requeue_) player_->OnBufferDone(header);
+            },
+            nullptr, [this](int ms) { SleepOnClock(ms); });
+        player_->SetLostNotice([this] { ++lostNotices_; });
+        ASSERT_TRUE(player_->Play());
+    }
+    void TearDown() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+            clock_.notify_all();
+        }
+        player_.reset();
+    }
+
+    void SleepOnClock(int ms)
+    {
+        if (flowing_) port_.Advance(static_cast<std::uint32_t>(ms * 441 / 10));
+        std::unique_lock lock(mutex_);
+        const std::int64_t due = now_ + ms;
+        ++sleeps_;
+        clock_.notify_all();
+        clock_.wait(lock, [&] { return now_ >= due || released_; });
+    }
+
+    // Moves the clock on by the worker's next wait; false when the worker has ended instead.
+    bool Tick()
+    {
+        std::unique_lock lock(mutex_);
+        while (sleeps_ == sleepsSeen_) {
+            if (!player_->IsPlaying()) return false;
+            clock_.wait_for(lock, std::chrono::milliseconds(1));
+        }
+        sleepsSeen_ = sleeps_;
+        now_ += WavePlayerSettings{}.stepIntervalMs;
+        clock_.notify_all();
+        return true;
+    }
+
+    // Ticks until the worker has stopped, for 10 s at most; the ticks it took.
+    int TicksUntilStopped()
+    {
+        int ticks = 0;
+        while (ticks < 1000 && Tick()) ++ticks;
+        return ticks;
+    }
+
+    std::vector<std::int16_t> samples_ = std::vector<std::int16_t>(2'000'000, 1);  // 45 s
+    FakeWaveOutPort port_;
+    testing::RecordingMessageSink messages_;
+    std::unique_ptr<WavePlayer> player_;
+    std::atomic<bool> flowing_ = true;
+    std::atomic<bool> requeue_ = true;
+    std::atomic<int> lostNotices_ = 0;
+    std::mutex mutex_;
+    std::condition_variable clock_;
+    std::int64_t now_ = 0;
+    int sleeps_ = 0;
+    int sleepsSeen_ = 0;
+    bool released_ = false;
+};
+
+TEST_F(WavePlayerLostOutputTest, APositionThatStandsForTwoSecondsWithBuffersQueuedStopsThePlayer)
+{
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Tick());
+    flowing_ = false;
+    ASSERT_TRUE(Tick());  // the last 10 ms that played
+    // 1990 ms without a frame played: a slow output, still waited for.
+    for (int i = 0; i < 199; ++i) ASSERT_TRUE(Tick());
+    EXPECT_TRUE(player_->IsPlaying());
+    EXPECT_EQ(lostNotices_, 0);
+    // At 2000 ms the player gives the output up.
+    EXPECT_EQ(TicksUntilStopped(), 1);
+    EXPECT_TRUE(player_->WasLost());
+    EXPECT_EQ(lostNotices_, 1);
+    EXPECT_EQ(port_.Closes(), 1);
+    EXPECT_LT(player_->Written(), samples_.size());
+}
+
+TEST_F(WavePlayerLostOutputTest, AnOutputThatSaysItFailedStopsThePlayerAtOnce)
+{
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Tick());
+    port_.failed = true;
+    EXPECT_EQ(TicksUntilStopped(), 1);
+    EXPECT_TRUE(player_->WasLost());
+    EXPECT_EQ(lostNotices_, 1);
+    EXPECT_EQ(port_.Closes(), 1);
+}
+
+TEST_F(WavePlayerLostOutputTest, ARingThatRanDryForWantOfRequeuesIsNotALostOutput)
+{
+    // Nobody hands the played buffers back: the ring empties and the played
+    // position stands, with nothing queued for the output to play.
+    requeue_ = false;
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(Tick());
+    EXPECT_TRUE(player_->IsPlaying());
+    EXPECT_FALSE(player_->WasLost());
+    EXPECT_EQ(lostNotices_, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "audio/WaveOutPort.h"
 
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -29,6 +30,7 @@ public:
         onDone_ = std::move(onDone);
         open_ = true;
         paused_ = false;
+        failed = false;
         // The played position counts from the opening, as a real output's does.
         queue_.clear();
         offset_ = 0;
@@ -95,6 +97,8 @@ public:
         return playedFrames_;
     }
 
+    bool Failed() const override { return failed; }
+
     // The count of closes, safe to read while a player's worker may close.
     int Closes() const
     {
@@ -138,6 +142,7 @@ public:
     std::string refusal = "no output device";  // what a refusing port says
     bool opens = true;
     bool prepares = true;
+    std::atomic<bool> failed{false};  // the output stopped on its own: set while it plays
     std::vector<std::uint8_t> played;
     int writes = 0;
     int writesAtReset = 0;

@@ -1,6 +1,8 @@
+#include "app/PlaybackControl.h"
 #include "audio/WavePlayer.h"
 #include "platform/PortAudioWaveOutPort.h"
 
+#include "fakes/ManualInterfaceThread.h"
 #include "fakes/RecordingMessageSink.h"
 #include "fakes/TempDir.h"
 #include "platform/BridgedRecording.h"
@@ -20,6 +22,9 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <string>
+#include <vector>
+#include <algorithm>
 #include <thread>
 
 namespace harkwell {
@@ -170,7 +175,98 @@ TEST(PortAudioWaveOutPort, SaysWhyItRefusesAFormatOrADevice)
     EXPECT_EQ(port.RefusalCause(-1, deep), "only 8- and 16-bit samples play");
     const WaveFormat mono{1, 1, 44100, 88200, 2, 16};
     EXPECT_FALSE(port.Supports(9999, mono));
-    EXPECT_EQ(port.RefusalCause(9999, mono), "no output device");
+    EXPECT_EQ(port.RefusalCause(9999, mono),
+              "no output device; check that the sound server (PipeWire or PulseAudio) is running and which output "
+              "device it plays to");
+}
+
+// A Play command through the real port, its notices run by the test as the
+// interface thread.
+struct RealPlayback {
+    explicit RealPlayback(WaveOutPort& port)
+        : control(port, messages,
+                  {[this](std::function<void()> task) { ui.Post(std::move(task)); },
+                   [this](PlayMode, std::string_view text) { caption = text; }, [this] { ++changes; },
+                   [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }})
+    {
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> noise(-9000, 9000);
+        for (auto& sample : tune) sample = static_cast<std::int16_t>(noise(random));
+    }
+    // The first `frames` of the noise.
+    void Play(std::uint32_t frames)
+    {
+        control.Toggle(PlayMode::Main, {kMono, {reinterpret_cast<const std::uint8_t*>(tune.data()), tune.size() * 2}}, 0,
+                       frames, 1.0);
+    }
+
+    static constexpr WaveFormat kMono{1, 1, 44100, 88200, 2, 16};
+    std::vector<std::int16_t> tune = std::vector<std::int16_t>(44100 * 30);
+    testing::RecordingMessageSink messages;
+    testing::ManualInterfaceThread ui;
+    std::string caption;
+    int changes = 0;
+    PlaybackControl control;
+};
+
+TEST(PortAudioWaveOutPort, APlaybackEndsWithAMessageWhenTheSoundServerGoes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "real-time sound is tested in the plain and ThreadSanitizer builds";
+#endif
+    if (!testing::HasProgram("pulseaudio")) GTEST_SKIP() << "no sound server to test with";
+    testing::TempDir dir;
+    testing::PrivateSoundServer server(dir);
+    ASSERT_TRUE(server.Started()) << "the private sound server did not start";
+    PortAudioSession session;
+    PortAudioWaveOutPort port(session);
+    ASSERT_TRUE(port.Supports(-1, RealPlayback::kMono)) << "the sound server's device was not found";
+    RealPlayback playback(port);
+
+    playback.Play(44100 * 30);
+    ASSERT_TRUE(playback.control.IsPlaying());
+    ASSERT_TRUE(playback.ui.RunUntil([&] { return port.PlayedFrames() > 22050; }, 30s)) << "nothing played";
+    const int changes = playback.changes;
+    server.Kill();
+
+    ASSERT_TRUE(playback.ui.RunUntil([&] { return !playback.control.IsPlaying(); }, 60s))
+        << "the window still plays a tune after the sound server went away";
+    EXPECT_EQ(playback.caption, "  Play");
+    EXPECT_EQ(playback.changes, changes + 1);
+    EXPECT_EQ(playback.messages.Texts(), std::vector<std::string>{std::string(PlaybackControl::kOutputLostText)});
+}
+
+TEST(PortAudioWaveOutPort, PlaysThroughASoundServerThatStartedAfterIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "real-time sound is tested in the plain and ThreadSanitizer builds";
+#endif
+    if (!testing::HasProgram("pulseaudio") || !testing::HasProgram("parec")) GTEST_SKIP() << "no sound server to test with";
+    testing::TempDir dir;
+    testing::PrivateSoundServer server(dir, false);  // not yet
+    PortAudioSession session;
+    ASSERT_TRUE(session.Ready());
+    PortAudioWaveOutPort port(session);
+    if (port.Supports(-1, RealPlayback::kMono)) GTEST_SKIP() << "this machine has an output device besides the sound server";
+    RealPlayback playback(port);
+    playback.Play(44100);
+    EXPECT_FALSE(playback.control.IsPlaying());
+    ASSERT_EQ(playback.messages.Texts().size(), 1u);
+    EXPECT_NE(playback.messages.Texts()[0].find("check that the sound server (PipeWire or PulseAudio) is running"),
+              std::string::npos)
+        << playback.messages.Texts()[0];
+
+    ASSERT_TRUE(server.Start()) << "the private sound server did not start";
+    server.StartRecording();
+    std::this_thread::sleep_for(300ms);
+    playback.messages.messages.clear();
+    playback.Play(44100);
+    ASSERT_TRUE(playback.control.IsPlaying()) << (playback.messages.messages.empty() ? "" : playback.messages.Texts()[0]);
+    ASSERT_TRUE(playback.ui.RunUntil([&] { return !playback.control.IsPlaying(); }, 60s));
+    EXPECT_TRUE(playback.messages.messages.empty());
+    const std::vector<std::int16_t> recording = server.StopRecording();
+    const auto loud = std::count_if(recording.begin(), recording.end(), [](std::int16_t s) { return std::abs(s) > 1000; });
+    EXPECT_GT(loud, 22050) << "the noise came out of the sound server that started after the program";
 }
 
 }  // namespace

@@ -35,26 +35,45 @@ inline int ReadPid(const std::string& path)
 // backends they probe and cannot use are kept quiet, as the program keeps them.
 class PrivateSoundServer {
 public:
-    explicit PrivateSoundServer(const TempDir& dir) : dir_(dir)
+    // `startNow` false: the environment points at the server, which starts
+    // only with Start, as a desktop's sound server may start after the program.
+    explicit PrivateSoundServer(const TempDir& dir, bool startNow = true) : dir_(dir)
     {
         QuietSoundProbing();
-        const std::string runtime = dir.File("run");
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        runtime_ = dir.File("run");
+        std::filesystem::create_directories(runtime_);
+        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         socket_ = dir.File("native");
-        const std::string command = "pulseaudio -n -D --exit-idle-time=-1 --use-pid-file=yes --log-target=file:" +
-                                    dir.File("server.log") + " -L 'module-null-sink sink_name=" + kSink +
-                                    " rate=44100 channels=1' -L 'module-native-protocol-unix socket=" + socket_ +
-                                    " auth-anonymous=1' >/dev/null 2>&1";
-        started_ = std::system(command.c_str()) == 0;
-        pid_ = ReadPid(runtime + "/pulse/pid");
-        setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+        if (startNow)
+            Start();
+        else
+            setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
     }
     ~PrivateSoundServer()
     {
         if (pid_ > 0) kill(pid_, SIGTERM);
         unsetenv("PULSE_SERVER");
+    }
+    bool Start()
+    {
+        const std::string command = "pulseaudio -n -D --exit-idle-time=-1 --use-pid-file=yes --log-target=file:" +
+                                    dir_.File("server.log") + " -L 'module-null-sink sink_name=" + kSink +
+                                    " rate=44100 channels=1' -L 'module-native-protocol-unix socket=" + socket_ +
+                                    " auth-anonymous=1' >/dev/null 2>&1";
+        started_ = std::system(command.c_str()) == 0;
+        pid_ = ReadPid(runtime_ + "/pulse/pid");
+        setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+        return Started();
+    }
+    // The server dies at once, as a crashed one does, and is gone on return.
+    void Kill()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        for (int i = 0; i < 500 && kill(pid_, 0) == 0; ++i) std::this_thread::sleep_for(10ms);
+        pid_ = 0;
+        started_ = false;
     }
     bool Started() const { return started_ && pid_ > 0; }
 
@@ -83,6 +102,7 @@ public:
 
 private:
     const TempDir& dir_;
+    std::string runtime_;
     std::string socket_;
     std::string recording_;
     bool started_ = false;
