@@ -244,8 +244,9 @@ TEST_F(WavePlayerLostOutputTest, APositionThatStandsForTwoSecondsWithBuffersQueu
 TEST_F(WavePlayerLostOutputTest, AnOutputThatSaysItFailedStopsThePlayerAtOnce)
 {
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(Tick());
+    // The step under way may see it already; the next one at the latest.
     port_.failed = true;
-    EXPECT_EQ(TicksUntilStopped(), 1);
+    EXPECT_LE(TicksUntilStopped(), 1);
     EXPECT_TRUE(player_->WasLost());
     EXPECT_EQ(lostNotices_, 1);
     EXPECT_EQ(port_.Closes(), 1);
