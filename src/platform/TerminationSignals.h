@@ -8,7 +8,8 @@ namespace harkwell {
 // terminal goes, SIGINT from the terminal), turned into bytes on a pipe that
 // the interface thread watches, so the work is saved there as Close saves it
 // instead of the program dying mid-work. While it lives, the signals do not
-// end the program by themselves; its end puts their old handling back.
+// end the program by themselves; its end puts their old handling back. A
+// signal that was ignored when the program started (nohup) stays ignored.
 class TerminationSignals {
 public:
     TerminationSignals();

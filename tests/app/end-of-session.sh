@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The work is saved whichever way the session ends: SIGTERM (logout), SIGHUP
-# (the terminal goes), SIGINT, and the display going away under the window.
+# (the terminal goes), and the display going away under the window.
 # Each run starts in an empty work folder, so setup.ini and line.dat are there
 # afterwards only when the program saved them on its way out.
 #   tests/app/end-of-session.sh PATH-TO-HARKWELL
@@ -53,7 +53,8 @@ saved() {
   [ "$(stat -c %s "$run/setup.ini" 2>/dev/null)" = 4376 ] && [ "$(stat -c %s "$run/line.dat" 2>/dev/null)" = 12 ]
 }
 
-for signal in TERM HUP INT; do
+# (SIGINT is ignored in a script's background jobs, and so by the program too.)
+for signal in TERM HUP; do
   start "$signal" QT_QPA_PLATFORM=offscreen
   wait_ready "$pid" || { fail "SIG$signal: the program did not come up"; continue; }
   kill -"$signal" "$pid"

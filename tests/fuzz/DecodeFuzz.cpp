@@ -171,7 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decodeDirectly) {
         CountingSink directSink;
         AudioFileDecoder decoder;
-        const std::optional<DecodedTune> decoded = decoder.DecodeMono(path, directSink);
+        LoadProgress progress;
+        const std::optional<DecodedTune> decoded = decoder.DecodeMono(path, directSink, progress);
         if (decoded) {
             CheckDecoded(*decoded);
             Require(directSink.count <= 1, "a decoded tune says at most one thing");
