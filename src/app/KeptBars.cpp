@@ -45,7 +45,46 @@ bool KeptBars::Keep(std::uint32_t start, const ScoreGrid& grid, const SetupData&
     work.speed = setup.playSpeed;
     // A tune whose work file has no place (its key could not be read) keeps its bars for this run.
     if (file_.path.empty()) return false;
+    if (!writable_) return true;
     return SaveTuneWork(file_, messages_);
+}
+
+bool KeptBars::SaveWork(const SetupData& setup, const std::array<const WaveformAreas*, kWorkAreaLists>& areas,
+                        MessageSink& sink)
+{
+    if (!open_ || file_.path.empty() || !writable_) return true;
+    Transcription& work = file_.work;
+    work.separators = SeparatorsFromTable(setup.separators);
+    work.instrument = setup.instrument;
+    work.speed = setup.playSpeed;
+    for (std::size_t list = 0; list < kWorkAreaLists; ++list) {
+        // Areas the program does not know how to place keep what they were told.
+        std::vector<WorkArea> kept;
+        if (areas[list] != nullptr)
+            for (const WaveformArea& area : *areas[list]) {
+                WorkArea workArea;
+                workArea.start = area.start;
+                workArea.end = area.end;
+                workArea.colour = area.colour;
+                workArea.name = area.name;
+                kept.push_back(std::move(workArea));
+            }
+        work.areas[list] = std::move(kept);
+    }
+    return SaveTuneWork(file_, sink);
+}
+
+std::array<std::vector<WaveformArea>, kWorkAreaLists> KeptBars::Restore(SetupData& setup) const
+{
+    std::array<std::vector<WaveformArea>, kWorkAreaLists> areas;
+    if (!HadWork()) return areas;
+    const Transcription& work = file_.work;
+    setup.separators = SeparatorsToTable(work.separators);
+    setup.instrument = work.instrument;
+    setup.playSpeed = work.speed;
+    for (std::size_t list = 0; list < kWorkAreaLists; ++list)
+        for (const WorkArea& area : work.areas[list]) areas[list].push_back({area.start, area.end, area.colour, area.name});
+    return areas;
 }
 
 WrittenBar BarFromGrid(std::uint32_t start, const ScoreGrid& grid)

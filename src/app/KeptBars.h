@@ -1,14 +1,17 @@
 #pragma once
 
 #include "analysis/ScoreGrid.h"
+#include "audio/WaveformAreas.h"
 #include "app/SetupData.h"
 #include "common/MessageSink.h"
 #include "transcription/Transcription.h"
 #include "transcription/TranscriptionFile.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace harkwell {
 
@@ -34,6 +37,18 @@ public:
     // and saves the work file at once. False after a message.
     bool Keep(std::uint32_t start, const ScoreGrid& grid, const SetupData& setup);
 
+    // The rest of the tune's work, kept beside its bars: the settings and the
+    // areas of the three lists. False after a message.
+    bool SaveWork(const SetupData& setup, const std::array<const WaveformAreas*, kWorkAreaLists>& areas,
+                  MessageSink& sink);
+    // Whether the tune opened last had work kept from before.
+    bool HadWork() const { return open_ && file_.state == WorkFileState::Read; }
+    // The kept settings into `setup`, its path left as it is; the kept areas, list by list.
+    std::array<std::vector<WaveformArea>, kWorkAreaLists> Restore(SetupData& setup) const;
+
+    // Another copy of the program works in the folder: nothing is written.
+    void KeepFilesAsTheyAre() { writable_ = false; }
+
     const TuneWorkFile& File() const { return file_; }
 
 private:
@@ -41,6 +56,7 @@ private:
     MessageSink& messages_;
     TuneWorkFile file_;
     bool open_ = false;
+    bool writable_ = true;
 };
 
 // A grid as a written bar at `start`: a note or chord at each position where

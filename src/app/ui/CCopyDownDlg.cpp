@@ -224,7 +224,8 @@ void CCopyDownDlg::CloseSavingWork(bool ask)
     }
     for (;;) {
         CollectingMessageSink failures;
-        if (files_.SaveWork(tune_, AreasOnScreen(), failures)) {
+        const bool tuneWorkSaved = keptBars_.SaveWork(setup_, AreasOnScreen(), failures);
+        if (files_.SaveWork(tune_, AreasOnScreen(), failures) && tuneWorkSaved) {
             workSaved_ = true;
             break;
         }
@@ -252,13 +253,15 @@ void CCopyDownDlg::SaveWorkWithoutWindows()
 {
     if (files_.Finished()) return;
     StderrMessageSink stderrSink;
-    workSaved_ = files_.SaveWork(tune_, AreasOnScreen(), stderrSink);
+    const bool tuneWorkSaved = keptBars_.SaveWork(setup_, AreasOnScreen(), stderrSink);
+    workSaved_ = files_.SaveWork(tune_, AreasOnScreen(), stderrSink) && tuneWorkSaved;
     files_.Finish();
 }
 
 void CCopyDownDlg::SaveWorkNow()
 {
     StderrMessageSink stderrSink;
+    (void)keptBars_.SaveWork(setup_, AreasOnScreen(), stderrSink);
     (void)files_.SaveWork(tune_, AreasOnScreen(), stderrSink);
 }
 
@@ -285,9 +288,17 @@ void CCopyDownDlg::OpenTune(const std::string& path)
 {
     // The new tune is read first: a file the reader refuses (it has said why)
     // leaves the tune, its areas, bars and settings as they were.
+    // The work of the tune there was goes to its work file before it is cleared.
+    (void)keptBars_.SaveWork(setup_, AreasOnScreen(), services_.messages);
     if (!tune_.OpenNew(path, setup_)) return;
     for (int slot = 0; slot < 3; ++slot) pictures_->ClearAreas(slot);
     keptBars_.OpenTune(path, tune_.SampleRate(), tune_.Frames());
+    // A tune worked on before comes back with its bars, areas and settings.
+    const auto keptAreas = keptBars_.Restore(setup_);
+    for (std::size_t slot = 0; slot < keptAreas.size(); ++slot)
+        for (const WaveformArea& area : keptAreas[slot])
+            // A list holds what the file held; more than it keeps is left out.
+            (void)pictures_->AddArea(static_cast<int>(slot), area.start, area.end, area.colour, area.name);
     ShowTune();
 }
 

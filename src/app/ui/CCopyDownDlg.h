@@ -67,7 +67,11 @@ public:
     bool WorkSaved() const { return workSaved_; }
     // Another copy of the program works in this folder: this one reads the
     // work files but never writes them.
-    void KeepWorkFilesAsTheyAre() { files_.Finish(); }
+    void KeepWorkFilesAsTheyAre()
+    {
+        files_.Finish();
+        keptBars_.KeepFilesAsTheyAre();
+    }
     // The Play command of the mode's window for frames start..end of the tune.
     void TogglePlay(PlayMode mode, std::uint32_t start, std::uint32_t end, double speed);
     // A new tune replaces the work: settings back to their defaults, areas

@@ -3,6 +3,7 @@
 #include "analysis/ui/CAnalyzeDlg.h"
 #include "analysis/ui/CKeyboardPicture.h"
 #include "app/ui/CCopyDownDlg.h"
+#include "audio/ui/CWavePicture.h"
 #include "areas/ui/CAreaDlg.h"
 #include "widgets/ui/COffScreenPicture.h"
 
@@ -72,6 +73,34 @@ TEST_F(CCopyDownDlgKeptBarsTest, ABarComesBackOnTheNextAnalyzeOfItsStretchAndAft
     ASSERT_TRUE(window->TuneLoaded());
     AnalyzePiece(*window, 100, 400);
     EXPECT_EQ(FirstEntry(*window, 0), 64) << "the bar was kept with the tune";
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+// Coming back to a tune after another one brings back its areas and bars.
+TEST_F(CCopyDownDlgKeptBarsTest, ATuneOpenedAgainComesBackWithItsAreasSettingsAndBars)
+{
+    const std::string first = WriteTune(dir_, "first.wav", 441000);
+    const std::string second = WriteTune(dir_, "second.wav", 220500);
+    auto window = Start();
+    LoadThroughThePrompt(*window, first);
+    AnalyzePiece(*window, 100, 400);
+    DoubleClickKey(*window, 67);
+    Click(window->ButtonHost(21));  // Add Separator
+    const std::int32_t separators = window->Setup().separators.separatorCount;
+    ASSERT_EQ(separators, 2);
+    const std::size_t areas = window->Pictures().Areas(0)->size();
+    ASSERT_GT(areas, 0u);
+
+    LoadThroughThePrompt(*window, second);
+    EXPECT_EQ(window->Pictures().Areas(0)->size(), 0u) << "a new tune starts afresh";
+    EXPECT_EQ(window->Setup().separators.separatorCount, 1);
+
+    LoadThroughThePrompt(*window, first);
+    EXPECT_EQ(window->Pictures().Areas(0)->size(), areas);
+    EXPECT_EQ(window->Setup().separators.separatorCount, separators);
+    EXPECT_EQ(window->Setup().tunePath, first);
+    AnalyzePiece(*window, 100, 400);
+    EXPECT_EQ(FirstEntry(*window, 0), 67);
     EXPECT_TRUE(messages_.messages.empty());
 }
 
