@@ -38,11 +38,8 @@ std::optional<ScoreGrid> KeptBars::Bar(std::uint32_t start) const
 bool KeptBars::Keep(std::uint32_t start, const ScoreGrid& grid, const SetupData& setup)
 {
     if (!open_) return false;
-    Transcription& work = file_.work;
-    work.KeepBar(BarFromGrid(start, grid));
-    work.separators = SeparatorsFromTable(setup.separators);
-    work.instrument = setup.instrument;
-    work.speed = setup.playSpeed;
+    file_.work.KeepBar(BarFromGrid(start, grid));
+    TakeSettings(setup);
     // A tune whose work file has no place (its key could not be read) keeps its bars for this run.
     if (file_.path.empty()) return false;
     if (!writable_) return true;
@@ -54,9 +51,7 @@ bool KeptBars::SaveWork(const SetupData& setup, const std::array<const WaveformA
 {
     if (!open_ || file_.path.empty() || !writable_) return true;
     Transcription& work = file_.work;
-    work.separators = SeparatorsFromTable(setup.separators);
-    work.instrument = setup.instrument;
-    work.speed = setup.playSpeed;
+    TakeSettings(setup);
     for (std::size_t list = 0; list < kWorkAreaLists; ++list) {
         // Areas the program does not know how to place keep what they were told.
         std::vector<WorkArea> kept;
@@ -72,6 +67,13 @@ bool KeptBars::SaveWork(const SetupData& setup, const std::array<const WaveformA
         work.areas[list] = std::move(kept);
     }
     return SaveTuneWork(file_, sink);
+}
+
+void KeptBars::TakeSettings(const SetupData& setup)
+{
+    file_.work.separators = SeparatorsFromTable(setup.separators);
+    file_.work.instrument = setup.instrument;
+    file_.work.speed = setup.playSpeed;
 }
 
 std::array<std::vector<WaveformArea>, kWorkAreaLists> KeptBars::Restore(SetupData& setup) const

@@ -52,6 +52,9 @@ public:
     const TuneWorkFile& File() const { return file_; }
 
 private:
+    // The settings of the work (separators, instrument, speed) into its file's record.
+    void TakeSettings(const SetupData& setup);
+
     std::string workDir_;
     MessageSink& messages_;
     TuneWorkFile file_;

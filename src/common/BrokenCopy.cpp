@@ -9,9 +9,7 @@
 
 namespace harkwell {
 
-namespace {
-
-std::string CopyName(const std::string& path, std::time_t when, int attempt)
+std::string BrokenFileName(const std::string& path, std::time_t when, int attempt)
 {
     std::tm local{};
     localtime_r(&when, &local);
@@ -21,6 +19,8 @@ std::string CopyName(const std::string& path, std::time_t when, int attempt)
     if (attempt > 1) name += "-" + std::to_string(attempt);
     return name;
 }
+
+namespace {
 
 bool CopyBytes(int from, int to)
 {
@@ -51,7 +51,7 @@ std::string KeepBrokenCopy(const std::string& path, std::time_t when, std::strin
     }
     constexpr int kAttempts = 100;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        const std::string copy = CopyName(path, when, attempt);
+        const std::string copy = BrokenFileName(path, when, attempt);
         // Never over an earlier copy: each is the only trace of what was lost.
         const int target = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (target < 0 && errno == EEXIST) continue;
@@ -71,7 +71,7 @@ std::string KeepBrokenCopy(const std::string& path, std::time_t when, std::strin
         }
         return copy;
     }
-    failure = FileDetail(CopyName(path, when, 1), "too many copies of this name");
+    failure = FileDetail(BrokenFileName(path, when, 1), "too many copies of this name");
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "transcription/TranscriptionFile.h"
 
+#include "common/BrokenCopy.h"
 #include "common/ErrorReport.h"
 #include "common/Files.h"
 
@@ -257,16 +258,6 @@ Json AreaJson(const WorkArea& area)
 // The unknown members first, then ours in a fixed order over them.
 Json Base(const Json& unknown) { return unknown.is_object() ? unknown : Json::object(); }
 
-std::string LocalTimeStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
 // Renames a refused file out of the way; the new name, or empty when it could not go.
 std::string SetAside(const std::string& path, std::string& failure)
 {
@@ -368,9 +359,9 @@ std::optional<Transcription> TranscriptionFromJson(const Json& document, std::st
 
 std::string BrokenFileName(const std::string& path)
 {
-    const std::string base = path + ".broken-" + LocalTimeStamp();
-    std::string name = base;
-    for (int n = 2; FileExists(name); ++n) name = base + "-" + std::to_string(n);
+    const std::time_t now = std::time(nullptr);
+    std::string name = harkwell::BrokenFileName(path, now);
+    for (int n = 2; FileExists(name); ++n) name = harkwell::BrokenFileName(path, now, n);
     return name;
 }
 

@@ -224,8 +224,7 @@ void CCopyDownDlg::CloseSavingWork(bool ask)
     }
     for (;;) {
         CollectingMessageSink failures;
-        const bool tuneWorkSaved = keptBars_.SaveWork(setup_, AreasOnScreen(), failures);
-        if (files_.SaveWork(tune_, AreasOnScreen(), failures) && tuneWorkSaved) {
+        if (SaveAllWork(failures)) {
             workSaved_ = true;
             break;
         }
@@ -253,16 +252,21 @@ void CCopyDownDlg::SaveWorkWithoutWindows()
 {
     if (files_.Finished()) return;
     StderrMessageSink stderrSink;
-    const bool tuneWorkSaved = keptBars_.SaveWork(setup_, AreasOnScreen(), stderrSink);
-    workSaved_ = files_.SaveWork(tune_, AreasOnScreen(), stderrSink) && tuneWorkSaved;
+    workSaved_ = SaveAllWork(stderrSink);
     files_.Finish();
 }
 
 void CCopyDownDlg::SaveWorkNow()
 {
     StderrMessageSink stderrSink;
-    (void)keptBars_.SaveWork(setup_, AreasOnScreen(), stderrSink);
-    (void)files_.SaveWork(tune_, AreasOnScreen(), stderrSink);
+    (void)SaveAllWork(stderrSink);
+}
+
+bool CCopyDownDlg::SaveAllWork(MessageSink& sink)
+{
+    // Both are written even when the first fails: each holds work of its own.
+    const bool tuneWorkSaved = keptBars_.SaveWork(setup_, AreasOnScreen(), sink);
+    return files_.SaveWork(tune_, AreasOnScreen(), sink) && tuneWorkSaved;
 }
 
 void CCopyDownDlg::LoadWav()

@@ -119,6 +119,8 @@ private:
     void ShowTune();
     void RestoreLastWork();
     std::array<const WaveformAreas*, kAreaListCount> AreasOnScreen() const;
+    // The work files of the folder and the tune's own; messages to `sink`. True when all were written.
+    bool SaveAllWork(MessageSink& sink);
     // Reads a tune off the interface thread; a long read shows its progress, with Cancel.
     TuneRead ReadTune(const std::string& path);
     // The pictures stop reading the tune's samples, which are about to go.
