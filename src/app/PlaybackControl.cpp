@@ -1,11 +1,11 @@
 #include "app/PlaybackControl.h"
 
 #include "app/Guidance.h"
-#include "audio/WaveData.h"
 #include "common/ErrorReport.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace harkwell {
 
@@ -25,6 +25,9 @@ PlaybackControl::PlaybackControl(WaveOutPort& port, MidiOutDevices& midi, TimerS
 PlaybackControl::~PlaybackControl()
 {
     self_.reset();
+    // A speed change under way stops at its next pass; the builds' threads are joined.
+    build_.reset();
+    stoppedBuilds_.clear();
     player_.reset();  // stops and joins before the play buffer goes
     if (song_ && scorePlaying_ && musicPlayer_->IsActive()) (void)song_->Stop();  // it always answers 1
     song_.reset();    // joins its play thread before the controller goes
@@ -83,8 +86,9 @@ void PlaybackControl::SyncPlay(const PlaySource& tune, std::uint32_t start, std:
     if (playing_ || scorePlaying_ || !musicPlayer_ || bar.grid == nullptr) return;
     StartMode(PlayMode::AnalyzeDialog, tune, start, end, speed, &bar);
     hooks_.changed();
-    // No synth rendered the bar: it plays beside the wave instead.
-    if (!syncedScore_) ToggleScore(bar);
+    // No synth rendered the bar: it plays beside the wave instead (once the
+    // wave starts, when its buffer is still being built).
+    if (!syncedScore_ && !build_) ToggleScore(bar);
 }
 
 void PlaybackControl::EndSyncedScore()
@@ -107,8 +111,11 @@ std::shared_ptr<PlayOverlay> PlaybackControl::RenderSynced(const ScoreBar& bar, 
     std::vector<float> stereo;
     if (!renderer_->Render(messages, format.samplesPerSec, frames, stereo)) return nullptr;
     if (playFrames_ < frames) {
-        playBuffer_.resize(std::size_t{frames} * format.blockAlign,
-                           format.bitsPerSample == 8 ? std::uint8_t{0x80} : std::uint8_t{0});
+        const std::size_t held = playBuffer_.size();
+        const std::size_t size = std::size_t{frames} * format.blockAlign;
+        // Without room for the ringing the bar plays beside the wave instead.
+        if (!playBuffer_.Grow(size)) return nullptr;
+        std::memset(playBuffer_.data() + held, format.bitsPerSample == 8 ? 0x80 : 0, size - held);
         playFrames_ = frames;
     }
     return std::make_shared<PlayOverlay>(std::move(stereo), 0);
@@ -128,6 +135,7 @@ void PlaybackControl::Toggle(PlayMode mode, const PlaySource& tune, std::uint32_
         StartMode(mode, tune, start, end, speed, nullptr);
     } else if (MayStop(mode, mode_)) {
         if (player_) player_->Stop();
+        StopBuild();
         SetIdle();
         EndSyncedScore();
     } else {
@@ -143,11 +151,75 @@ void PlaybackControl::StartMode(PlayMode mode, const PlaySource& tune, std::uint
     mode_ = mode;
     hooks_.caption(mode, "  Stop");
     player_.reset();
-    // A play that cannot start leaves nothing playing.
-    if (!Start(tune, start, end, speed, synced)) {
-        playing_ = false;
-        hooks_.caption(mode, "  Play");
+    if (tune.format.blockAlign == 0) return NotStarted();
+    const double seconds = static_cast<double>(StretchFrames(tune, start, end)) /
+                           std::max<std::uint32_t>(tune.format.samplesPerSec, 1);
+    if (seconds <= hooks_.inlineBuildSeconds) {
+        // A play that cannot start leaves nothing playing.
+        std::optional<PlayBuffer> buffer = BuildPlayBuffer(tune, start, end, speed, messages_);
+        if (!buffer || !StartPlayer(std::move(*buffer), tune.format, synced)) NotStarted();
+        return;
     }
+    // The bar may be edited while the buffer is built: it plays as it was at Sync Play.
+    buildFormat_ = tune.format;
+    buildGrid_.reset();
+    if (synced != nullptr && synced->grid != nullptr) {
+        buildGrid_ = *synced->grid;
+        buildBar_ = *synced;
+        buildBar_.grid = &*buildGrid_;
+    }
+    const std::uint64_t generation = ++buildGeneration_;
+    build_ = std::make_unique<BackgroundPlayBuffer>(
+        tune, start, end, speed, [post = Poster(), generation](std::shared_ptr<BackgroundPlayBuffer::Result> result) {
+            post([generation, result](PlaybackControl& self) { self.OnBuilt(generation, result); });
+        });
+}
+
+void PlaybackControl::NotStarted()
+{
+    playing_ = false;
+    hooks_.caption(mode_, "  Play");
+}
+
+void PlaybackControl::StopBuild()
+{
+    if (!build_) return;
+    build_->Stop();
+    stoppedBuilds_.emplace_back(buildGeneration_, std::move(build_));
+}
+
+void PlaybackControl::LetGoOfTune()
+{
+    HARKWELL_ASSERT_ON_OWNER(interfaceThread_);
+    // Stopped builds may still be in their copy too.
+    for (auto& [generation, build] : stoppedBuilds_) build->LetGoOfTune();
+    if (!build_) return;
+    build_->LetGoOfTune();
+    StopBuild();
+    SetIdle();
+    EndSyncedScore();
+    hooks_.changed();
+}
+
+void PlaybackControl::OnBuilt(std::uint64_t generation, const std::shared_ptr<BackgroundPlayBuffer::Result>& result)
+{
+    HARKWELL_ASSERT_ON_OWNER(interfaceThread_);
+    // A stopped build's thread ends here, and nothing of it plays.
+    const auto stopped = std::find_if(stoppedBuilds_.begin(), stoppedBuilds_.end(),
+                                      [generation](const auto& entry) { return entry.first == generation; });
+    if (stopped != stoppedBuilds_.end()) {
+        stoppedBuilds_.erase(stopped);
+        return;
+    }
+    if (!build_ || generation != buildGeneration_) return;
+    build_.reset();  // its thread has done
+    for (const auto& [text, kind] : result->messages) messages_.Show(text, kind);
+    const ScoreBar* synced = buildGrid_ ? &buildBar_ : nullptr;
+    if (!result->buffer || !StartPlayer(std::move(*result->buffer), buildFormat_, synced))
+        NotStarted();
+    else if (synced != nullptr && !syncedScore_)
+        ToggleScore(buildBar_);  // no synth rendered the bar: it plays beside the wave
+    hooks_.changed();
 }
 
 void PlaybackControl::StopMode(PlayMode mode)
@@ -155,6 +227,7 @@ void PlaybackControl::StopMode(PlayMode mode)
     HARKWELL_ASSERT_ON_OWNER(interfaceThread_);
     if (!playing_ || mode_ != mode) return;
     if (player_) player_->Stop();
+    StopBuild();
     SetIdle();
     EndSyncedScore();
     hooks_.changed();
@@ -167,43 +240,18 @@ void PlaybackControl::SetIdle()
     playing_ = false;
 }
 
-void PlaybackControl::BuildPlayBuffer(const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed)
+bool PlaybackControl::StartPlayer(PlayBuffer buffer, const WaveFormat& format, const ScoreBar* synced)
 {
-    const std::size_t b = tune.format.blockAlign;
-    // Never past the tune: a mark of an earlier, longer tune is cut to this one.
-    const std::size_t tuneBytes = tune.samples.size();
-    const std::size_t from = std::min<std::size_t>(std::size_t{start} * b, tuneBytes);
-    const std::size_t to = end == 0 ? tuneBytes : std::min<std::size_t>(std::size_t{end} * b, tuneBytes);
-    const std::size_t n = to > from ? to - from : 0;
-
-    // The stretch changes speed alone: the lead-in stays as long as it is, so
-    // the stretch begins on the same frame at every speed.
-    std::vector<std::uint8_t> stretch(tune.samples.begin() + static_cast<std::ptrdiff_t>(from),
-                                      tune.samples.begin() + static_cast<std::ptrdiff_t>(from + n));
-    if (speed != 1.0 && n >= b) {
-        WaveData changed(tune.format, stretch.data(), static_cast<std::uint32_t>(n / b));
-        // A refused speed change has said why; the stretch then plays at normal speed.
-        if (changed.ChangeSpeed(speed, 8, messages_)) stretch.assign(changed.Samples().begin(), changed.Samples().end());
-    }
-    // The lead-in is silence in the tune's own format: unsigned 8-bit samples rest at 0x80.
-    playBuffer_.assign(kLeadInBytes, tune.format.bitsPerSample == 8 ? std::uint8_t{0x80} : std::uint8_t{0});
-    playBuffer_.insert(playBuffer_.end(), stretch.begin(), stretch.end());
-    firstStretchFrame_ = static_cast<std::uint32_t>(kLeadInBytes / b);
-    playFrames_ = static_cast<std::uint32_t>(playBuffer_.size() / b);
-}
-
-bool PlaybackControl::Start(const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
-                            const ScoreBar* synced)
-{
-    if (tune.format.blockAlign == 0) return false;
-    BuildPlayBuffer(tune, start, end, speed);
-    std::shared_ptr<PlayOverlay> overlay = synced ? RenderSynced(*synced, tune.format) : nullptr;
+    playBuffer_ = std::move(buffer.bytes);
+    playFrames_ = buffer.frames;
+    firstStretchFrame_ = buffer.firstStretchFrame;
+    std::shared_ptr<PlayOverlay> overlay = synced ? RenderSynced(*synced, format) : nullptr;
     const std::uint64_t generation = ++generation_;
     // Both notices come from the player's threads; they are acted on in the
     // interface thread, and only while this control lives.
     const auto post = Poster();
     player_ = std::make_unique<WavePlayer>(
-        port_, messages_, tune.format, playBuffer_.data(), playFrames_, WavePlayerSettings{},
+        port_, messages_, format, playBuffer_.data(), playFrames_, WavePlayerSettings{},
         [post, generation](WaveBufferHeader* header) {
             post([generation, header](PlaybackControl& self) {
                 HARKWELL_ASSERT_ON_OWNER(self.interfaceThread_);

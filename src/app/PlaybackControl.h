@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/BackgroundPlayBuffer.h"
+#include "app/PlayBuffer.h"
 #include "app/ScoreSong.h"
 #include "audio/PlayOverlay.h"
 #include "audio/WaveFormat.h"
@@ -16,6 +18,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -24,12 +28,6 @@ namespace harkwell {
 
 // The window whose Play button started the running playback.
 enum class PlayMode { Main = 0, AreaPanel = 1, AnalyzeDialog = 2, AreaList = 3 };
-
-// The tune a playback copies its stretch from; the samples stay the caller's.
-struct PlaySource {
-    WaveFormat format;
-    std::span<const std::uint8_t> samples;
-};
 
 // The one owner of what plays. Each window's Play command starts its
 // stretch, stops the playback it may stop, or is refused with "Now playing."
@@ -41,11 +39,17 @@ struct PlaySource {
 // first sixteenth on the stretch's first frame: both leave through one
 // stream and are heard together, whatever the sound server's latency.
 //
+// A stretch longer than a few seconds has its play buffer built on a thread of
+// its own: the Play button says "  Stop" at once, the window stays
+// responsive, and the sound starts when the buffer is ready. Stop meanwhile
+// ends the build.
+//
 // Threads: every call is made on the interface thread. The player's notices
-// arrive on its worker and are carried to the interface thread by `post`.
+// arrive on its worker, and a built buffer on its build's thread; `post`
+// carries both to the interface thread.
 class PlaybackControl {
 public:
-    static constexpr std::size_t kLeadInBytes = 4096;
+    static constexpr std::size_t kLeadInBytes = PlayBuffer::kLeadInBytes;
     // Said when a playback ends because the sound output stopped under it.
     static constexpr std::string_view kOutputLostText =
         "The sound output stopped during the playback. Check that the sound server (PipeWire or PulseAudio) "
@@ -63,6 +67,9 @@ public:
         // The score began or stopped playing: the caption of Play Score,
         // "  Stop" or "  Play", and the keys' sound follow it.
         std::function<void(bool playing)> scoreChanged = [](bool) {};
+        // Stretches of up to this many seconds of the tune have their play
+        // buffer built at once; longer ones on a thread of their own.
+        double inlineBuildSeconds = 10.0;
     };
 
     PlaybackControl(WaveOutPort& port, MessageSink& messages, Hooks hooks);
@@ -94,7 +101,13 @@ public:
     // The frame of the play buffer on which the stretch (and a synced bar) begins.
     std::uint32_t FirstStretchFrame() const { return firstStretchFrame_; }
 
+    // The samples given to Toggle or SyncPlay are about to go: a play buffer
+    // still being built from them stops, and nothing plays.
+    void LetGoOfTune();
+
     bool IsPlaying() const { return playing_; }
+    // Whether the running playback waits for its play buffer to be built.
+    bool IsPreparing() const { return build_ != nullptr; }
     PlayMode Mode() const { return mode_; }
     // Frames of the running (or last) play buffer, lead-in included.
     std::uint32_t PlayFrames() const { return playFrames_; }
@@ -106,9 +119,14 @@ private:
     // The mode's playback begins: its caption, a new player, and back to idle when it cannot.
     void StartMode(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
                    const ScoreBar* synced);
-    [[nodiscard]] bool Start(const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
-                             const ScoreBar* synced = nullptr);
-    void BuildPlayBuffer(const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed);
+    // The player starts on the buffer, with the synced bar mixed in.
+    [[nodiscard]] bool StartPlayer(PlayBuffer buffer, const WaveFormat& format, const ScoreBar* synced);
+    // A play buffer built on its thread has come.
+    void OnBuilt(std::uint64_t generation, const std::shared_ptr<BackgroundPlayBuffer::Result>& result);
+    // The build of the running playback stops; its thread is joined when its result comes.
+    void StopBuild();
+    // A playback that did not start: back to idle.
+    void NotStarted();
     // The bar rendered to lie over the play buffer from the stretch's first
     // frame, which grows to hold it; null without a synth.
     std::shared_ptr<PlayOverlay> RenderSynced(const ScoreBar& bar, const WaveFormat& format);
@@ -129,7 +147,7 @@ private:
     ThreadChecker interfaceThread_;  // the thread that made the control
     bool playing_ = false;
     PlayMode mode_ = PlayMode::Main;
-    std::vector<std::uint8_t> playBuffer_;
+    ByteBlock playBuffer_;
     std::uint32_t playFrames_ = 0;
     std::uint32_t firstStretchFrame_ = 0;
     // Tells the notices of an earlier player from those of the running one.
@@ -144,6 +162,15 @@ private:
     // Sync Play's renderer, and the bar it mixed into the playing wave.
     MidiRenderer* renderer_ = nullptr;
     std::shared_ptr<PlayOverlay> syncedScore_;
+    // The play buffer being built for the running playback, the ones stopped
+    // whose threads have yet to end (by the generation they were started
+    // for), and what the waiting playback needs when its buffer comes.
+    std::unique_ptr<BackgroundPlayBuffer> build_;
+    std::uint64_t buildGeneration_ = 0;
+    std::vector<std::pair<std::uint64_t, std::unique_ptr<BackgroundPlayBuffer>>> stoppedBuilds_;
+    WaveFormat buildFormat_;
+    std::optional<ScoreGrid> buildGrid_;
+    ScoreBar buildBar_;
     // Posted notices run only while this control lives.
     std::shared_ptr<PlaybackControl*> self_ = std::make_shared<PlaybackControl*>(this);
 };

@@ -3,6 +3,7 @@
 #include "common/ErrorReport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -155,7 +156,10 @@ namespace {
 struct PassesResult {
     std::span<std::int16_t> block;
     std::size_t bytes = 0;
+    bool stopped = false;
 };
+
+bool StopAsked(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 
 // Passes toward trunc(first's bytes / speed) bytes. The first pass reads
 // `first` and writes `x`; every later one reads what the pass before wrote
@@ -166,7 +170,7 @@ struct PassesResult {
 // a pass that changed anything the result is `first` (block empty).
 PassesResult RunPasses(bool lengthen, std::span<const std::int16_t> first, std::span<std::int16_t> x,
                        std::span<std::int16_t> y, double speed, std::int64_t minSpacing, std::span<std::uint32_t> points,
-                       const std::function<void()>& firstRead)
+                       const std::function<void()>& firstRead, const std::atomic<bool>* stop)
 {
     const std::size_t firstBytes = first.size() * sizeof(std::int16_t);
     const double target = std::trunc(static_cast<double>(firstBytes) / speed);
@@ -176,6 +180,11 @@ PassesResult RunPasses(bool lengthen, std::span<const std::int16_t> first, std::
     std::span<std::int16_t> other = y;
     double ratio = Ratio(firstBytes, target);
     while (lengthen ? ratio <= 1.0 : ratio >= 1.0) {
+        // A stop is heard between passes: one pass over a long tune takes a second or two.
+        if (StopAsked(stop)) {
+            result.stopped = true;
+            break;
+        }
         const std::size_t previous = result.bytes;
         const std::span<const std::int16_t> block = in.first(previous / 2);
         result.bytes = 2 * (lengthen ? ExpandPass(out, block, ratio, minSpacing, points)
@@ -192,14 +201,15 @@ PassesResult RunPasses(bool lengthen, std::span<const std::int16_t> first, std::
 }
 
 // The two-block loops: the result ends in `out`.
-std::size_t PassesInto(bool lengthen, std::span<std::int16_t> out, std::span<std::int16_t> work, std::size_t lengthBytes,
-                       double speed, std::int64_t minSpacing, std::span<std::uint32_t> points)
+PassesResult PassesInto(bool lengthen, std::span<std::int16_t> out, std::span<std::int16_t> work, std::size_t lengthBytes,
+                        double speed, std::int64_t minSpacing, std::span<std::uint32_t> points,
+                        const std::atomic<bool>* stop = nullptr)
 {
     const PassesResult result =
-        RunPasses(lengthen, work.first(lengthBytes / 2), out, work, speed, minSpacing, points, nullptr);
+        RunPasses(lengthen, work.first(lengthBytes / 2), out, work, speed, minSpacing, points, nullptr, stop);
     const std::span<const std::int16_t> from = result.block.empty() ? work : result.block;
-    if (from.data() != out.data()) std::copy_n(from.data(), result.bytes / 2, out.data());
-    return result.bytes;
+    if (from.data() != out.data() && !result.stopped) std::copy_n(from.data(), result.bytes / 2, out.data());
+    return {out, result.bytes, result.stopped};
 }
 
 }  // namespace
@@ -207,17 +217,17 @@ std::size_t PassesInto(bool lengthen, std::span<std::int16_t> out, std::span<std
 std::size_t LengthenSamples(std::span<std::int16_t> out, std::span<std::int16_t> work, std::size_t lengthBytes,
                             double speed, std::int64_t minSpacing, std::span<std::uint32_t> points)
 {
-    return PassesInto(true, out, work, lengthBytes, speed, minSpacing, points);
+    return PassesInto(true, out, work, lengthBytes, speed, minSpacing, points).bytes;
 }
 
 std::size_t ShortenSamples(std::span<std::int16_t> out, std::span<std::int16_t> work, std::size_t lengthBytes,
                            double speed, std::int64_t minSpacing, std::span<std::uint32_t> points)
 {
-    return PassesInto(false, out, work, lengthBytes, speed, minSpacing, points);
+    return PassesInto(false, out, work, lengthBytes, speed, minSpacing, points).bytes;
 }
 
 bool ChangeBlockSpeed(const WaveFormat& format, ByteBlock& samples, double speed, int spacingFactor,
-                      MessageSink& sink)
+                      MessageSink& sink, const std::atomic<bool>* stop)
 {
     if (format.bitsPerSample != 16) {
         std::string text = "sample width is not supported for speed change [";
@@ -270,14 +280,16 @@ bool ChangeBlockSpeed(const WaveFormat& format, ByteBlock& samples, double speed
     if (channels == 1) {
         const std::span<std::int16_t> tune = Samples16(samples);
         if (inPlace) {
-            const PassesResult result = RunPasses(false, tune, tune, tune, speed, minSpacing, points, nullptr);
+            const PassesResult result = RunPasses(false, tune, tune, tune, speed, minSpacing, points, nullptr, stop);
+            if (result.stopped) return false;
             if (result.block.empty()) return true;  // no pass made progress
             samples.Shrink(result.bytes);
             return true;
         }
         const std::span<std::int16_t> a = Samples16(blocks.out[0]);
         const PassesResult result = RunPasses(true, tune, a, Samples16(blocks.work), speed, minSpacing, points,
-                                              [&samples] { samples.Reset(); });
+                                              [&samples] { samples.Reset(); }, stop);
+        if (result.stopped) return false;
         if (result.block.empty()) return true;  // no pass made progress: the tune is untouched
         ByteBlock& holder = result.block.data() == a.data() ? blocks.out[0] : blocks.work;
         holder.Shrink(result.bytes);
@@ -290,7 +302,10 @@ bool ChangeBlockSpeed(const WaveFormat& format, ByteBlock& samples, double speed
     std::size_t lengths[2] = {};
     for (int c = 0; c < 2; ++c) {
         for (std::size_t i = 0; i < frames; ++i) work[i] = interleaved[2 * i + static_cast<std::size_t>(c)];
-        lengths[c] = PassesInto(lengthen, Samples16(blocks.out[c]), work, channelBytes, speed, minSpacing, points);
+        const PassesResult result =
+            PassesInto(lengthen, Samples16(blocks.out[c]), work, channelBytes, speed, minSpacing, points, stop);
+        if (result.stopped) return false;
+        lengths[c] = result.bytes;
     }
     const std::size_t framesOut = std::min(lengths[0], lengths[1]) / 2;
     if (lengths[0] == channelBytes && lengths[1] == channelBytes && samples.size() == 4 * frames)

@@ -11,6 +11,7 @@
 #include "common/ByteBlock.h"
 #include "common/MessageSink.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -67,9 +68,11 @@ std::size_t ShortenSamples(std::span<std::int16_t> out, std::span<std::int16_t> 
 // shorter one). A refusal is shown through the sink and leaves `samples` as it
 // was: other sample widths or channel counts, a speed that is not a positive
 // finite number, a negative spacing factor, a result too large for a tune, or
-// too little memory. Returns false when it refused.
+// too little memory. Returns false when it refused. A `stop` set while it
+// works ends it between passes: false without a message, and `samples` then
+// holds nothing the caller should keep.
 [[nodiscard]]
 bool ChangeBlockSpeed(const WaveFormat& format, ByteBlock& samples, double speed, int spacingFactor,
-                      MessageSink& sink);
+                      MessageSink& sink, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace harkwell

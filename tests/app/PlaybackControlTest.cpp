@@ -27,9 +27,12 @@ constexpr std::uint32_t kLeadInFrames = 2048;  // 4096 bytes of 16-bit mono
 // test's own.
 class PlaybackControlTest : public ::testing::Test {
 protected:
-    PlaybackControlTest()
+    PlaybackControlTest() { MakeTune(tune_.size()); }
+
+    // A sawtooth through zero, which the speed change can splice.
+    void MakeTune(std::size_t frames)
     {
-        // A sawtooth through zero, which the speed change can splice.
+        tune_.resize(frames);
         for (std::size_t i = 0; i < tune_.size(); ++i)
             tune_[i] = static_cast<std::int16_t>(static_cast<int>(i % 400) * 100 - 19'999);
     }
@@ -264,6 +267,68 @@ TEST_F(PlaybackControlTest, ALostOutputEndsThePlaybackWithAMessageAndTheWindowsI
         ASSERT_TRUE(RunUntilIdle());
         port_.played.clear();
     }
+}
+
+// A stretch of more than a few seconds (a whole tune with no mark, say) has
+// its play buffer built on a thread of its own: Play returns at once.
+TEST_F(PlaybackControlTest, ALongStretchIsBuiltOffTheInterfaceThreadAndPlaysWhenReady)
+{
+    MakeTune(15 * 44'100);
+    for (double speed : {1.0, 0.5}) {
+        SCOPED_TRACE(speed);
+        port_.played.clear();
+        const int changes = changes_;
+        control_.Toggle(PlayMode::Main, Tune(), 0, 0, speed);
+        EXPECT_TRUE(control_.IsPlaying());
+        EXPECT_TRUE(control_.IsPreparing()) << "Play returned before the buffer was built";
+        EXPECT_EQ(LastCaption(PlayMode::Main), "  Stop");
+
+        ASSERT_TRUE(ui_.RunUntil([&] { return !control_.IsPreparing(); }));
+        EXPECT_TRUE(control_.IsPlaying());
+        EXPECT_EQ(changes_, changes + 2) << "the guidance follows the press and the start";
+        const double frames = 15 * 44'100 / speed + kLeadInFrames;
+        EXPECT_NEAR(control_.PlayFrames(), frames, speed == 1.0 ? 0.0 : 0.02 * frames);
+        ASSERT_TRUE(ui_.RunUntil([&] { return port_.PlayedFrames() > kLeadInFrames + 4000; }));
+        control_.Toggle(PlayMode::Main, Tune(), 0, 0, speed);
+        EXPECT_FALSE(control_.IsPlaying());
+        const auto played = Played();
+        ASSERT_GE(played.size(), kLeadInFrames + 400u);
+        EXPECT_TRUE(std::equal(played.begin() + kLeadInFrames, played.begin() + kLeadInFrames + 400, tune_.begin()));
+    }
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+// Stop while the buffer is built, or the tune going (another is loaded),
+// leaves nothing playing, and no late buffer starts a sound.
+TEST_F(PlaybackControlTest, AStopOrTheTuneGoingWhileTheBufferIsBuiltPlaysNothing)
+{
+    MakeTune(15 * 44'100);
+    for (const bool tuneGoes : {false, true}) {
+        SCOPED_TRACE(tuneGoes ? "the tune goes" : "Stop");
+        control_.Toggle(PlayMode::AnalyzeDialog, Tune(), 0, 0, 0.5);
+        ASSERT_TRUE(control_.IsPreparing());
+        const int changes = changes_;
+        if (tuneGoes) {
+            control_.LetGoOfTune();
+            std::fill(tune_.begin(), tune_.end(), std::int16_t{-7});  // nothing reads it now
+        } else {
+            control_.Toggle(PlayMode::AnalyzeDialog, Tune(), 0, 0, 0.5);
+        }
+        EXPECT_FALSE(control_.IsPlaying());
+        EXPECT_FALSE(control_.IsPreparing());
+        EXPECT_EQ(LastCaption(PlayMode::AnalyzeDialog), "  Play");
+        EXPECT_EQ(changes_, changes + 1);
+        (void)ui_.RunUntil([] { return false; }, 300ms);  // the stopped build's result arrives and is dropped
+        EXPECT_FALSE(control_.IsPlaying());
+        EXPECT_EQ(port_.writes, 0);
+        EXPECT_TRUE(port_.played.empty());
+        MakeTune(15 * 44'100);
+    }
+    EXPECT_TRUE(messages_.messages.empty());
+
+    // The window may close while a buffer is built: the control stops it and waits.
+    control_.Toggle(PlayMode::Main, Tune(), 0, 0, 0.5);
+    EXPECT_TRUE(control_.IsPreparing());
 }
 
 TEST_F(PlaybackControlTest, NoticesPostedAfterTheControlIsGoneAreDropped)

@@ -206,6 +206,28 @@ TEST_F(ScorePlaybackTest, SyncPlayMixesTheBarIntoTheWaveOnTheStretchsFirstFrameA
     EXPECT_TRUE(messages_.messages.empty());
 }
 
+// A long stretch's buffer is built on a thread of its own; the bar plays as
+// it was when Sync Play was pressed, on the stretch's first frame.
+TEST_F(ScorePlaybackTest, ALongStretchSyncsTheBarAsItWasWhenSyncPlayWasPressed)
+{
+    grid_ = ScoreGrid();
+    for (int beat = 0; beat < 4; ++beat) {
+        grid_.SetCursor(beat * 4);
+        ASSERT_TRUE(grid_.Write(60, 4));
+    }
+    silence_.assign(15 * 44'100, 0);
+    control_.SyncPlay(Silence(), 0, 0, 1.0, {&grid_, 250000, 0});
+    EXPECT_TRUE(control_.IsPreparing());
+    EXPECT_FALSE(control_.IsScorePlaying()) << "the bar waits for the wave";
+    grid_ = ScoreGrid();  // edited meanwhile
+    ASSERT_TRUE(ui_.RunUntil([&] { return port_.PlayedFrames() > 40'000; }));
+    EXPECT_TRUE(control_.IsScorePlaying());
+    control_.Toggle(PlayMode::AnalyzeDialog, Silence(), 0, 0, 1.0);
+    EXPECT_EQ(PulseFrames(), (std::vector<std::uint32_t>{2048, 13073, 24098, 35123}));
+    EXPECT_TRUE(devices_.Messages().empty());
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
 TEST_F(ScorePlaybackTest, ABarLongerThanTheStretchIsHeardToItsEnd)
 {
     control_.SyncPlay(Silence(), 0, 4410, 1.0, {&grid_, 500000, 0});

@@ -331,6 +331,8 @@ TuneRead CCopyDownDlg::ReadTune(const std::string& path)
 
 void CCopyDownDlg::LetGoOfSamples()
 {
+    // A play buffer still being built from the samples stops reading them.
+    if (playback_) playback_->LetGoOfTune();
     // The panels show a stretch again after the next Copy Down.
     if (!pictures_) return;
     for (const int slot : {kTuneSlot, CAreaDlg::kPictureSlot, CAnalyzeDlg::kPictureSlot})
