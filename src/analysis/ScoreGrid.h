@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace harkwell {
@@ -21,8 +22,10 @@ inline constexpr std::array<std::array<int, kPickerColumns>, kPickerRows> kPicke
     {150, 151, 152, 153, 154},
 }};
 
-// One 4/4 bar as sixteen sixteenth-note positions. A position holds a chord of
-// up to eight notes, a rest, or a hold that continues what starts earlier.
+// One bar as sixteenth-note positions: sixteen places, of which the bar's
+// time signature uses the first BarLength() (16 for 4/4, 12 for 3/4). A
+// position holds a chord of up to eight notes, a rest, or a hold that
+// continues what starts earlier. Positions past the bar hold nothing.
 class ScoreGrid {
 public:
     static constexpr int kPositions = 16;
@@ -37,6 +40,10 @@ public:
         int count = 0;
     };
 
+    // Sixteenths in the bar, 1..kPositions; what lay past a shorter bar is cut.
+    void SetBarLength(int sixteenths);
+    int BarLength() const { return barLength_; }
+
     // Writes a note (0..127) or a rest (kRest) of `length` sixteenths from the
     // cursor, cut at the bar's end. A note joins a chord that starts at the
     // cursor; a note written over a rest or a hold turns the remainder of what
@@ -46,6 +53,16 @@ public:
 
     // The length in sixteenths of what starts at the position: 1 and the holds that follow.
     int LengthAt(int position) const;
+    // Where what covers the position starts: the position itself, or the
+    // first before it that is no hold.
+    int StartOf(int position) const;
+    bool IsNoteAt(int position) const { return At(position).count > 0 && At(position).entries[0] >= 0; }
+    bool IsRestAt(int position) const { return At(position).count > 0 && At(position).entries[0] == kRest; }
+
+    // Removes the note or chord that covers the position: its time becomes
+    // silence, one rest with the rests beside it. False, changing nothing,
+    // when a rest covers it or it lies outside the bar.
+    [[nodiscard]] bool Remove(int position);
 
     void Clear() { positions_ = {}; }
     void SetCursor(int cursor) { cursor_ = cursor; }
@@ -55,9 +72,18 @@ public:
 private:
     Position& Slot(int position) { return positions_[static_cast<std::size_t>(position)]; }
     void MakeSingle(int position, int entry);
+    bool IsHeld(int position) const { return At(position).count == 1 && At(position).entries[0] == kHeld; }
 
     std::array<Position, kPositions> positions_{};
     int cursor_ = 0;
+    int barLength_ = kPositions;
+};
+
+// How a bar of a time signature is counted: sixteenths in the bar, and in
+// each of its beats (4 for quarter-note beats, 6 for the dotted quarters of 6/8).
+struct BarShape {
+    int sixteenths = ScoreGrid::kPositions;
+    int beat = 4;
 };
 
 }  // namespace harkwell

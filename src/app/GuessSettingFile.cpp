@@ -11,6 +11,7 @@ namespace harkwell {
 namespace {
 
 constexpr std::string_view kKey = "note-guess=";
+constexpr std::string_view kMoveOnKey = "move-on=";
 // No setting file of ours comes near this; more is no such file.
 constexpr std::size_t kLargestFile = 64 * 1024;
 
@@ -31,26 +32,26 @@ std::vector<std::string_view> Lines(std::string_view text)
 
 }  // namespace
 
-GuessSettingFile::Reading GuessSettingFile::ReadSetting(std::string_view text)
+GuessSettingFile::Reading GuessSettingFile::ReadSetting(std::string_view text, std::string_view key)
 {
     Reading reading = Reading::Missing;
     for (std::string_view line : Lines(text)) {
-        if (line.substr(0, kKey.size()) != kKey) continue;
-        const std::string_view value = line.substr(kKey.size());
+        if (line.substr(0, key.size()) != key) continue;
+        const std::string_view value = line.substr(key.size());
         reading = value == "1" ? Reading::On : value == "0" ? Reading::Off : Reading::Wrong;
     }
     return reading;
 }
 
-std::string GuessSettingFile::WithSetting(std::string_view text, bool on)
+std::string GuessSettingFile::WithSetting(std::string_view text, bool on, std::string_view key)
 {
     std::string result;
     bool written = false;
     for (std::string_view line : Lines(text)) {
-        if (line.substr(0, kKey.size()) == kKey) {
+        if (line.substr(0, key.size()) == key) {
             if (written) continue;  // one setting line is enough
             written = true;
-            result += kKey;
+            result += key;
             result += on ? "1" : "0";
         } else {
             result += line;
@@ -58,11 +59,15 @@ std::string GuessSettingFile::WithSetting(std::string_view text, bool on)
         result += '\n';
     }
     if (!written) {
-        result += kKey;
+        result += key;
         result += on ? "1\n" : "0\n";
     }
     return result;
 }
+
+std::string GuessSettingFile::WithSetting(std::string_view text, bool on) { return WithSetting(text, on, kKey); }
+
+GuessSettingFile::Reading GuessSettingFile::ReadSetting(std::string_view text) { return ReadSetting(text, kKey); }
 
 GuessSettingFile::GuessSettingFile(std::string path, MessageSink& sink) : path_(std::move(path)), sink_(sink)
 {
@@ -89,12 +94,30 @@ GuessSettingFile::GuessSettingFile(std::string path, MessageSink& sink) : path_(
         ShowPlainMessage(sink_, FileDetail(path_, "note-guess is neither 0 nor 1; the note guess is off"));
         break;
     }
+    switch (ReadSetting(text_, kMoveOnKey)) {
+    case Reading::On: moveOn_ = true; break;
+    case Reading::Off:
+    case Reading::Missing: break;
+    case Reading::Wrong:
+        ShowPlainMessage(sink_, FileDetail(path_, "move-on is neither 0 nor 1; the cursor stays after each note"));
+        break;
+    }
 }
 
 bool GuessSettingFile::SetNoteGuess(bool on)
 {
     on_ = on;
-    const std::string text = WithSetting(text_, on);
+    return Write(WithSetting(text_, on, kKey));
+}
+
+bool GuessSettingFile::SetMoveOn(bool on)
+{
+    moveOn_ = on;
+    return Write(WithSetting(text_, on, kMoveOnKey));
+}
+
+bool GuessSettingFile::Write(const std::string& text)
+{
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     if (!WriteWholeFile(sink_, path_, bytes)) return false;
     text_ = text;

@@ -28,11 +28,11 @@ std::optional<std::uint32_t> KeptBars::KeptStart(std::uint32_t start, double six
     return nearest->start;
 }
 
-std::optional<ScoreGrid> KeptBars::Bar(std::uint32_t start) const
+std::optional<ScoreGrid> KeptBars::Bar(std::uint32_t start, int barLength) const
 {
     const WrittenBar* bar = open_ ? file_.work.BarAt(start) : nullptr;
     if (bar == nullptr) return std::nullopt;
-    return GridFromBar(*bar);
+    return GridFromBar(*bar, barLength);
 }
 
 bool KeptBars::Keep(std::uint32_t start, const ScoreGrid& grid, const SetupData& setup)
@@ -93,7 +93,7 @@ WrittenBar BarFromGrid(std::uint32_t start, const ScoreGrid& grid)
 {
     WrittenBar bar;
     bar.start = start;
-    for (int position = 0; position < ScoreGrid::kPositions; ++position) {
+    for (int position = 0; position < grid.BarLength(); ++position) {
         const ScoreGrid::Position& at = grid.At(position);
         if (at.count == 0 || at.entries[0] < 0) continue;  // a rest, a hold or nothing
         WrittenNote note;
@@ -106,20 +106,27 @@ WrittenBar BarFromGrid(std::uint32_t start, const ScoreGrid& grid)
     return bar;
 }
 
-ScoreGrid GridFromBar(const WrittenBar& bar)
+ScoreGrid GridFromBar(const WrittenBar& bar, int barLength)
 {
     ScoreGrid grid;
+    grid.SetBarLength(barLength);
     grid.SetCursor(0);
     // A whole bar of rest, then each note over it: the rest between notes stays.
-    (void)grid.Write(ScoreGrid::kRest, ScoreGrid::kPositions);
+    (void)grid.Write(ScoreGrid::kRest, grid.BarLength());
     for (const WrittenNote& note : bar.notes) {
-        if (note.pos < 0 || note.pos >= ScoreGrid::kPositions || note.keys.empty()) continue;
-        const int length = std::clamp(note.len, 1, ScoreGrid::kPositions - note.pos);
+        if (note.pos < 0 || note.pos >= grid.BarLength() || note.keys.empty()) continue;
+        const int length = std::clamp(note.len, 1, grid.BarLength() - note.pos);
         grid.SetCursor(note.pos);
         for (const int key : note.keys) (void)grid.Write(key, length);
     }
     grid.SetCursor(0);
     return grid;
+}
+
+BarShape BarShapeAt(const SeparatorTable& table, std::int32_t position)
+{
+    const int time = table.timeSignature[static_cast<std::size_t>(table.SeparatorAt(position))];
+    return {SixteenthsPerBar(time), SixteenthsPerBeat(time)};
 }
 
 double SixteenthFramesAt(const SeparatorTable& table, std::int32_t position)

@@ -30,8 +30,9 @@ public:
     // The start of the kept bar that a stretch beginning at `start` shows:
     // one within half a sixteenth of it (`sixteenthFrames` long); none else.
     std::optional<std::uint32_t> KeptStart(std::uint32_t start, double sixteenthFrames) const;
-    // The grid of the bar kept at `start`; none when no bar begins there.
-    std::optional<ScoreGrid> Bar(std::uint32_t start) const;
+    // The grid of the bar kept at `start`, in a bar of `barLength`
+    // sixteenths; none when no bar begins there.
+    std::optional<ScoreGrid> Bar(std::uint32_t start, int barLength = ScoreGrid::kPositions) const;
 
     // Keeps the grid as the bar at `start`, beside the settings of the work,
     // and saves the work file at once. False after a message.
@@ -65,9 +66,12 @@ private:
 // A grid as a written bar at `start`: a note or chord at each position where
 // one starts, with its length; rests are the positions no note covers.
 WrittenBar BarFromGrid(std::uint32_t start, const ScoreGrid& grid);
-// A written bar back into the grid of sixteen positions; what lies past them is cut.
-ScoreGrid GridFromBar(const WrittenBar& bar);
+// A written bar back into a grid of a bar of `barLength` sixteenths; what
+// lies past the bar is cut.
+ScoreGrid GridFromBar(const WrittenBar& bar, int barLength = ScoreGrid::kPositions);
 
+// The bar of the time signature in force at `position`.
+BarShape BarShapeAt(const SeparatorTable& table, std::int32_t position);
 // Frames of a sixteenth of the separator in force at `position`.
 double SixteenthFramesAt(const SeparatorTable& table, std::int32_t position);
 

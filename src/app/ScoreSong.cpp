@@ -31,7 +31,7 @@ void BuildBarTrack(MidiTrackData& track, const ScoreBar& bar)
     track.AppendTempo(bar.microsecondsPerQuarter);
     track.AddProgramChange(kChannel, bar.program);
     std::int32_t delta = 0;
-    for (int p = 0; p < ScoreGrid::kPositions; ++p) {
+    for (int p = 0; p < bar.grid->BarLength(); ++p) {
         const ScoreGrid::Position& position = bar.grid->At(p);
         const std::int32_t duration = bar.grid->LengthAt(p) * ScoreGrid::kSixteenthTicks;
         for (int i = 0; i < position.count; ++i) {
@@ -57,7 +57,7 @@ std::vector<TimedMidiMessage> ScheduleBar(const ScoreBar& bar, std::uint32_t sam
     std::vector<TimedMidiMessage> messages;
     if (bar.grid == nullptr) return messages;
     messages.push_back({firstFrame, PackShortMessage(0xC0 | kChannel, bar.program & 0x7F, 0)});
-    for (int p = 0; p < ScoreGrid::kPositions; ++p) {
+    for (int p = 0; p < bar.grid->BarLength(); ++p) {
         const ScoreGrid::Position& position = bar.grid->At(p);
         const std::int64_t on = std::int64_t{p} * ScoreGrid::kSixteenthTicks;
         const std::int64_t off = on + std::int64_t{bar.grid->LengthAt(p)} * ScoreGrid::kSixteenthTicks;

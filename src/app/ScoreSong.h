@@ -24,7 +24,8 @@ std::int32_t ScoreTempo(const SeparatorTable& table, std::int32_t position, std:
                         double playSpeed);
 
 // The bar into a track at division 960: the tempo, the program on channel 0,
-// then every note of the grid with its length, a sixteenth 240 ticks.
+// then every note of the grid with its length, a sixteenth 240 ticks; the
+// track ends with the bar, as long as its time signature makes it.
 void BuildBarTrack(MidiTrackData& track, const ScoreBar& bar);
 
 // The bar's messages at frames of a sound at `sampleRate`, its first

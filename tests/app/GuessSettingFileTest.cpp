@@ -31,6 +31,7 @@ TEST(GuessSettingFile, ReadsTheSettingAndNamesAFileItCannotTrust)
         const char* text;  // null: no file
         bool on;
         bool message;
+        bool moveOn = false;
     };
     const Case cases[] = {
         {nullptr, false, false},
@@ -40,6 +41,9 @@ TEST(GuessSettingFile, ReadsTheSettingAndNamesAFileItCannotTrust)
         {"", false, false},
         {"note-guess=yes\n", false, true},
         {"note-guess=1\nnote-guess=2\n", false, true},
+        {"note-guess=1\nmove-on=1\n", true, false, true},
+        {"move-on=1\r\n", false, false, true},
+        {"note-guess=1\nmove-on=on\n", true, true, false},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -48,6 +52,7 @@ TEST(GuessSettingFile, ReadsTheSettingAndNamesAFileItCannotTrust)
         RecordingMessageSink messages;
         const GuessSettingFile file(path, messages);
         EXPECT_EQ(file.NoteGuessOn(), c.on) << (c.text ? c.text : "no file");
+        EXPECT_EQ(file.MoveOn(), c.moveOn) << (c.text ? c.text : "no file");
         EXPECT_EQ(messages.Texts().size(), c.message ? 1u : 0u) << (c.text ? c.text : "no file");
         if (c.message) {
             EXPECT_NE(messages.Texts().front().find(path), std::string::npos);
@@ -83,6 +88,14 @@ TEST(GuessSettingFile, WritesTheSettingAtOnceKeepingEveryOtherLine)
     }
     EXPECT_TRUE(GuessSettingFile(path, messages).NoteGuessOn());
     EXPECT_TRUE(messages.Texts().empty());
+    {
+        GuessSettingFile file(path, messages);
+        ASSERT_TRUE(file.SetMoveOn(true));
+        EXPECT_EQ(Read(path), "# kept\nnote-guess=1\nlater=1\nmove-on=1\n");
+        ASSERT_TRUE(file.SetNoteGuess(false));
+        EXPECT_EQ(Read(path), "# kept\nnote-guess=0\nlater=1\nmove-on=1\n") << "each setting keeps the other";
+    }
+    EXPECT_TRUE(GuessSettingFile(path, messages).MoveOn());
 
     EXPECT_EQ(GuessSettingFile::WithSetting("", false), "note-guess=0\n");
     EXPECT_EQ(GuessSettingFile::WithSetting("a\nnote-guess=1\nnote-guess=1\n", false), "a\nnote-guess=0\n");

@@ -43,6 +43,20 @@ TEST(KeptBars, AGridGoesToABarAndComesBackTheSame)
     EXPECT_EQ(BarFromGrid(1000, back), bar);
 }
 
+// A bar kept in 4/4 and read back into a shorter bar loses what lay past its end.
+TEST(KeptBars, ABarReadBackIsCutAtItsBarsLength)
+{
+    WrittenBar bar;
+    bar.notes = {{0, 4, {60}, {}}, {8, 6, {64, 67}, {}}, {14, 2, {72}, {}}};
+    const ScoreGrid grid = GridFromBar(bar, 12);
+    EXPECT_EQ(grid.BarLength(), 12);
+    const WrittenBar back = BarFromGrid(0, grid);
+    ASSERT_EQ(back.notes.size(), 2u);
+    EXPECT_EQ(back.notes[1].pos, 8);
+    EXPECT_EQ(back.notes[1].len, 4);
+    EXPECT_EQ(grid.At(12).count, 0);
+}
+
 TEST(KeptBars, AStretchFindsTheBarWithinHalfASixteenthAndItComesBackNextRun)
 {
     TempDir dir;

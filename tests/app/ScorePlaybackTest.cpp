@@ -16,6 +16,7 @@
 #include <cstring>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace harkwell {
@@ -41,6 +42,21 @@ TEST(ScoreTempoTest, TheSeparatorInForceAtTheSpeedOfPlay)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScoreTempo(table, c.position, 44100, c.speed), c.microseconds) << c.position << " at " << c.speed;
+}
+
+// The song ends with the bar, as long as its time signature makes it.
+TEST(BuildBarTrackTest, TheTrackIsAsLongAsTheBar)
+{
+    for (const auto& [sixteenths, ticks] : {std::pair{16, 3840}, {12, 2880}, {8, 1920}}) {
+        ScoreGrid grid;
+        grid.SetBarLength(sixteenths);
+        ASSERT_TRUE(grid.Write(ScoreGrid::kRest, sixteenths));
+        ASSERT_TRUE(grid.Write(60, 4));
+        testing::RecordingMessageSink messages;
+        MidiTrackData track(messages, kTrackCapacity);
+        BuildBarTrack(track, {&grid, 500000, 0});
+        EXPECT_EQ(track.TotalTicks(), ticks) << sixteenths;
+    }
 }
 
 // The control over recording MIDI devices and a manual clock; the test's

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace harkwell {
@@ -13,10 +14,10 @@ namespace {
 
 using Rest = std::tuple<int, int, int>;  // start, length, type
 
-std::vector<Rest> Written(int start, int length, int bar)
+std::vector<Rest> Written(int start, int length, int bar, int beat)
 {
     std::vector<Rest> rests;
-    for (const RestSymbol& r : WriteRest(start, length, bar)) rests.emplace_back(r.start, r.length, r.type);
+    for (const RestSymbol& r : WriteRest(start, length, bar, beat)) rests.emplace_back(r.start, r.length, r.type);
     return rests;
 }
 
@@ -26,6 +27,7 @@ TEST(BarRestsTest, SilencesAreWrittenAsTheRestsThatFillTheBeats)
     struct Case {
         int start, length, bar;
         std::vector<Rest> rests;
+        int beat = 4;
     };
     const Case cases[] = {
         {0, 16, 16, {{0, 16, kWhole}}},
@@ -52,21 +54,32 @@ TEST(BarRestsTest, SilencesAreWrittenAsTheRestsThatFillTheBeats)
         {12, 8, 16, {{12, 4, kQuarter}}},  // cut at the bar's end
         {16, 4, 16, {}},
         {3, 0, 16, {}},
+        {0, 8, 8, {{0, 8, kWhole}}},  // 2/4
+        {4, 4, 8, {{4, 4, kQuarter}}},
+        {2, 6, 8, {{2, 2, kEighth}, {4, 4, kQuarter}}},
+        {0, 12, 12, {{0, 12, kWhole}}, 6},  // 6/8: beats of dotted quarters
+        {6, 6, 12, {{6, 6, kDottedQuarter}}, 6},
+        {2, 10, 12, {{2, 2, kEighth}, {4, 2, kEighth}, {6, 6, kDottedQuarter}}, 6},
+        {0, 8, 12, {{0, 6, kDottedQuarter}, {6, 2, kEighth}}, 6},
+        {6, 5, 12, {{6, 4, kQuarter}, {10, 1, kSixteenth}}, 6},
+        {0, 4, 12, {{0, 4, kQuarter}}, 6},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Written(c.start, c.length, c.bar), c.rests) << c.start << "+" << c.length << " in " << c.bar;
+        EXPECT_EQ(Written(c.start, c.length, c.bar, c.beat), c.rests)
+            << c.start << "+" << c.length << " in " << c.bar << " by " << c.beat;
 }
 
-// Every silence a bar of 4/4 or 3/4 can hold: the rests follow one another
-// over it, each drawn as the value it stands for, and none but the beat-long
-// ones leaves the beat it starts in.
+// Every silence a bar of 4/4, 3/4, 2/4 or 6/8 can hold: the rests follow one
+// another over it, each drawn as the value it stands for, and none but the
+// beat-long ones leaves the beat it starts in; a dotted-quarter beat is
+// never hidden inside a rest.
 TEST(BarRestsTest, EverySilenceOfTheBarIsFilledWithRestsOfTheirOwnValue)
 {
     const std::set<int> kValues{1, 2, 3, 4, 6, 8, 12};
-    for (int bar : {16, 12})
+    for (const auto& [bar, beat] : {std::pair{16, 4}, {12, 4}, {8, 4}, {12, 6}})
         for (int start = 0; start < bar; ++start)
             for (int length = 1; start + length <= bar; ++length) {
-                const std::vector<RestSymbol> rests = WriteRest(start, length, bar);
+                const std::vector<RestSymbol> rests = WriteRest(start, length, bar, beat);
                 ASSERT_FALSE(rests.empty());
                 int at = start;
                 for (const RestSymbol& rest : rests) {
@@ -74,8 +87,9 @@ TEST(BarRestsTest, EverySilenceOfTheBarIsFilledWithRestsOfTheirOwnValue)
                     const bool wholeBar = rest.length == bar && start == 0;
                     EXPECT_EQ(rest.type, wholeBar ? staff_type::kWhole : StaffNoteType(rest.length));
                     EXPECT_TRUE(wholeBar || kValues.count(rest.length) != 0) << rest.length << " has no rest of its own";
-                    const bool inOneBeat = rest.start / 4 == (rest.start + rest.length - 1) / 4;
-                    EXPECT_TRUE(rest.length >= 4 ? rest.start % 4 == 0 : inOneBeat) << start << "+" << length;
+                    const bool inOneBeat = rest.start / beat == (rest.start + rest.length - 1) / beat;
+                    const bool onBeats = rest.start % beat == 0 && (beat == 4 || rest.length % beat == 0);
+                    EXPECT_TRUE(rest.length >= beat ? onBeats : inOneBeat) << start << "+" << length << " by " << beat;
                     at += rest.length;
                 }
                 EXPECT_EQ(at, start + length);

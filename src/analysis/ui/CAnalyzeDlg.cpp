@@ -8,6 +8,7 @@
 #include "common/ErrorReport.h"
 #include "score/BarRests.h"
 #include "score/GeneralMidi.h"
+#include "score/HeadHit.h"
 #include "score/MidiOutPort.h"
 #include "score/StaffLayout.h"
 #include "score/ui/CLongStaffPicture.h"
@@ -16,7 +17,11 @@
 #include "widgets/ui/CSymbolGridPicture.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QShortcut>
 
 #include <vector>
 
@@ -69,7 +74,66 @@ CAnalyzeDlg::CAnalyzeDlg(QWidget* parent, std::function<bool()> tuneLoaded, Mess
     guidance_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QString guidance = QString::fromUtf8(kGuidance.data(), static_cast<qsizetype>(kGuidance.size()));
     guidance_->setText(guidance.remove(QLatin1Char('\r')));
+    staffHost_->installEventFilter(this);
+    CreateShortcuts();
     HighlightCursor();
+}
+
+void CAnalyzeDlg::CreateShortcuts()
+{
+    const auto add = [this](const QKeySequence& keys, auto action) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+    };
+    add(QKeySequence(Qt::Key_Right), [this] {
+        edits_.MoveCursor(PickerValue());
+        HighlightCursor();
+    });
+    add(QKeySequence(Qt::Key_Left), [this] {
+        edits_.MoveCursor(-PickerValue());
+        HighlightCursor();
+    });
+    add(QKeySequence(Qt::Key_Delete), [this] {
+        if (edits_.RemoveAtCursor()) AfterEdit();
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+        if (edits_.Undo()) AfterEdit();
+    });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] {
+        if (edits_.Redo()) AfterEdit();
+    });
+}
+
+bool CAnalyzeDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == staffHost_ && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton) {
+            const QPoint at = press->position().toPoint();
+            OnStaffRightClick(at.x(), at.y());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CAnalyzeDlg::OnStaffRightClick(int x, int y)
+{
+    const ScoreGrid& grid = edits_.Grid();
+    for (int p = 0; p < grid.BarLength(); ++p) {
+        if (!grid.IsNoteAt(p)) continue;
+        const ScoreGrid::Position& chord = grid.At(p);
+        const std::vector<int> pitches(chord.entries.begin(), chord.entries.begin() + chord.count);
+        if (!HitsChordHead(staff_->Layout(0), staff_->Span(), p * ScoreGrid::kSixteenthTicks, pitches, x, y)) continue;
+        if (edits_.RemoveAt(p)) AfterEdit();
+        return;
+    }
+}
+
+void CAnalyzeDlg::AfterEdit()
+{
+    RefreshStaff();
+    HighlightCursor();
+    if (gridChanged_) gridChanged_(edits_.Grid());
 }
 
 CAnalyzeDlg::~CAnalyzeDlg() = default;
@@ -177,13 +241,13 @@ void CAnalyzeDlg::OnKeyDoubleClick(int note)
 {
     keyboard_->ClearMarkedNotes();
     keyboard_->MarkNote(note);
-    if (grid_.Cursor() >= ScoreGrid::kPositions) return;  // past the bar: nothing to write
-    if (!grid_.Write(note, PickerValue())) {
-        ShowPlainMessage(messages_, kErrorMsg);
-        return;
+    // With Shift the note joins the chord just written.
+    const bool join = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+    switch (edits_.WriteNote(note, PickerValue(), join)) {
+    case BarEdits::Outcome::Written: AfterEdit(); break;
+    case BarEdits::Outcome::ChordFull: ShowPlainMessage(messages_, kErrorMsg); break;
+    case BarEdits::Outcome::OutsideBar: break;  // past the bar: nothing to write, nothing to say
     }
-    RefreshStaff();
-    if (gridChanged_) gridChanged_(grid_);
 }
 
 void CAnalyzeDlg::OnInstrumentChosen(int index)
@@ -212,11 +276,8 @@ void CAnalyzeDlg::OnPickerPress(int row, int column)
     picker_->Choose(row, column, true);
     picker_->ShowAll();
     HighlightCursor();
-    if (row == kPickerRestRow) {
-        // A rest cut at the bar's end, or past it, changes nothing.
-        if (grid_.Write(ScoreGrid::kRest, PickerValue()) && gridChanged_) gridChanged_(grid_);
-        RefreshStaff();
-    }
+    // A rest past the bar's end changes nothing.
+    if (row == kPickerRestRow && edits_.WriteRest(PickerValue()) == BarEdits::Outcome::Written) AfterEdit();
 }
 
 double CAnalyzeDlg::NoteAreaLeft() const
@@ -232,7 +293,7 @@ double CAnalyzeDlg::PositionWidth() const
 void CAnalyzeDlg::OnStaffClick(int x)
 {
     if (x < NoteAreaLeft()) return;
-    grid_.SetCursor(static_cast<int>((x - NoteAreaLeft()) / PositionWidth()));
+    edits_.SetCursor(static_cast<int>((x - NoteAreaLeft()) / PositionWidth()));
     HighlightCursor();
 }
 
@@ -240,10 +301,18 @@ void CAnalyzeDlg::HighlightCursor()
 {
     const double left = NoteAreaLeft();
     const double step = PositionWidth();
-    const int p = grid_.Cursor();
+    const int p = edits_.Grid().Cursor();
     const auto x0 = static_cast<int>(left + p * step - step / 2);
-    const auto x1 = static_cast<int>(x0 + PickerValue() * step);
+    int x1 = static_cast<int>(x0 + PickerValue() * step);
     staff_->ClearMarks(0);
+    const int barLength = edits_.Grid().BarLength();
+    if (barLength < ScoreGrid::kPositions) {
+        // The positions past a shorter bar are greyed from where a click
+        // would take the cursor past it; a cursor in the bar stops there.
+        const auto barEnd = static_cast<int>(left + barLength * step);
+        staff_->AddMark(0, barEnd, staff_->Layout(0).Width(), kPastBarColour);
+        if (p < barLength) x1 = std::min(x1, barEnd);
+    }
     staff_->AddMark(0, x0, x1, p % 2 == 0 ? kEvenCursor : kOddCursor);
     staff_->Repaint();
 }
@@ -251,16 +320,17 @@ void CAnalyzeDlg::HighlightCursor()
 void CAnalyzeDlg::RefreshStaff()
 {
     staff_->ClearNotes(0);
-    for (int p = 0; p < ScoreGrid::kPositions; ++p) {
-        const ScoreGrid::Position& position = grid_.At(p);
-        if (position.count > 0 && position.entries[0] == ScoreGrid::kRest) {
+    const ScoreGrid& grid = edits_.Grid();
+    for (int p = 0; p < grid.BarLength(); ++p) {
+        const ScoreGrid::Position& position = grid.At(p);
+        if (grid.IsRestAt(p)) {
             // A silence is written with the rests that fill the bar's beats.
-            for (const RestSymbol& rest : WriteRest(p, grid_.LengthAt(p), ScoreGrid::kPositions))
+            for (const RestSymbol& rest : WriteRest(p, grid.LengthAt(p), grid.BarLength(), shape_.beat))
                 staff_->AddStaffNote(0, CLongStaffPicture::kRestPitch, rest.start * ScoreGrid::kSixteenthTicks, 0,
                                      rest.type, 0);
             continue;
         }
-        const int type = StaffNoteType(grid_.LengthAt(p));
+        const int type = StaffNoteType(grid.LengthAt(p));
         for (int i = 0; i < position.count; ++i) {
             const int entry = position.entries[static_cast<std::size_t>(i)];
             if (entry == ScoreGrid::kHeld) break;
@@ -285,12 +355,15 @@ void CAnalyzeDlg::OnPictureRelease(std::uint32_t frame)
     if (pictures_ != nullptr) ReleaseSelection(*pictures_, kPictureSlot, stretch_.selection, tuneLoaded_(), frame);
 }
 
-void CAnalyzeDlg::PrepareForStretch(const ScoreGrid* kept)
+void CAnalyzeDlg::PrepareForStretch(const ScoreGrid* kept, BarShape shape)
 {
-    if (kept != nullptr) grid_ = *kept;
-    grid_.SetCursor(0);
+    shape_ = shape;
+    ScoreGrid grid = kept != nullptr ? *kept : ScoreGrid{};
+    grid.SetBarLength(shape.sixteenths);
+    grid.SetCursor(0);
     // A whole bar of rest from its first position always fits.
-    if (kept == nullptr) (void)grid_.Write(ScoreGrid::kRest, ScoreGrid::kPositions);
+    if (kept == nullptr) (void)grid.Write(ScoreGrid::kRest, grid.BarLength());
+    edits_.Start(grid);
     RefreshStaff();
     HighlightCursor();
 }

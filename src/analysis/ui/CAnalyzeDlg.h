@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/BarEdits.h"
 #include "analysis/NoteAnalysis.h"
 #include "analysis/ScoreGrid.h"
 #include "areas/AreaColours.h"
@@ -48,6 +49,8 @@ public:
     static constexpr PictureRect kStaffPlace{10, 330, 350, 490};
     static constexpr PictureRect kPickerPlace{360, 330, 510, 420};
     static constexpr std::int32_t kBarTicks = 3840;  // one 4/4 bar at division 960
+    // The staff past the end of a bar shorter than 4/4, 0x00BBGGRR.
+    static constexpr std::uint32_t kPastBarColour = 0xC8C8C8;
 
     CAnalyzeDlg(QWidget* parent, std::function<bool()> tuneLoaded, MessageSink& messages, ScoreSound sound = {});
     ~CAnalyzeDlg() override;
@@ -60,10 +63,15 @@ public:
     void OnPictureRelease(std::uint32_t frame);
 
     // A new stretch: the cursor back at the bar's start and the bar one whole
-    // rest, or the bar kept for the stretch when there is one.
-    void PrepareForStretch(const ScoreGrid* kept = nullptr);
-    // Told of every change the user makes to the bar.
+    // rest, or the bar kept for the stretch when there is one, cut to the
+    // bar's shape; its positions past the bar are greyed and take no note.
+    void PrepareForStretch(const ScoreGrid* kept = nullptr, BarShape shape = {});
+    // Told of every change the user makes to the bar: each note, rest,
+    // removal, undo and redo.
     void SetGridChanged(std::function<void(const ScoreGrid&)> changed) { gridChanged_ = std::move(changed); }
+    // Whether the cursor moves past each note or rest written.
+    void SetMoveOn(bool on) { edits_.SetMoveOn(on); }
+    bool MoveOn() const { return edits_.MoveOn(); }
 
     // The bar being written: a note or rest of the picker's value at the
     // cursor, and where the cursor goes.
@@ -85,7 +93,7 @@ public:
     const PanelStretch& Stretch() const { return stretch_; }
     StretchSelection& Selection() { return stretch_.selection; }
     const StretchSelection& Selection() const { return stretch_.selection; }
-    const ScoreGrid& Grid() const { return grid_; }
+    const ScoreGrid& Grid() const { return edits_.Grid(); }
 
     // Colours the key of a note by a strength: white to yellow for a white
     // key, black to blue for a black one, by the strength modulo 256. Notes
@@ -103,6 +111,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ColourKey(int note, int value);
@@ -110,6 +119,14 @@ private:
     void OnKeyUp(int note);
     void OnKeyDoubleClick(int note);
     void OnInstrumentChosen(int index);
+    // The keys of writing: Right and Left move the cursor by the picker's
+    // value, Delete removes what is at the cursor, Ctrl+Z and Ctrl+Shift+Z
+    // undo and redo.
+    void CreateShortcuts();
+    // A right click on a head removes its note or chord.
+    void OnStaffRightClick(int x, int y);
+    // The bar changed: shown, and told.
+    void AfterEdit();
     // Shows the grid on the staff, and the cursor over it.
     void RefreshStaff();
     void HighlightCursor();
@@ -124,7 +141,8 @@ private:
     CWavePicture* pictures_ = nullptr;
     COffScreenPicture* pictureHost_;
     PanelStretch stretch_;
-    ScoreGrid grid_;
+    BarEdits edits_;
+    BarShape shape_;
     std::function<void(const ScoreGrid&)> gridChanged_;
     COffScreenPicture* keyboardHost_;
     std::unique_ptr<CKeyboardPicture> keyboard_;

@@ -4,20 +4,27 @@
 
 #include <QCheckBox>
 
+#include <algorithm>
+
 namespace harkwell {
 
-CAnalyzeSettingDlg::CAnalyzeSettingDlg(QWidget* parent, std::int32_t& includeHarmonics, bool& noteGuess)
-    : QDialog(parent), includeHarmonics_(includeHarmonics), noteGuess_(noteGuess),
+CAnalyzeSettingDlg::CAnalyzeSettingDlg(QWidget* parent, std::int32_t& includeHarmonics, bool& noteGuess, bool& moveOn)
+    : QDialog(parent), includeHarmonics_(includeHarmonics), noteGuess_(noteGuess), moveOn_(moveOn),
       box_(new QCheckBox(QStringLiteral("倍音も含めて解析"), this)),
-      guessBox_(new QCheckBox(QStringLiteral("Guess the notes that sound"), this)), closeHost_(new COffScreenPicture(this))
+      guessBox_(new QCheckBox(QStringLiteral("Guess the notes that sound"), this)),
+      moveOnBox_(new QCheckBox(tr("Move on after each note"), this)), closeHost_(new COffScreenPicture(this))
 {
     setWindowTitle(QStringLiteral("Analyze Setting"));
-    setFixedSize(220, 90);
-    // Both boxes stand above "  Close", which keeps its place.
+    // Two boxes stand above "  Close", which keeps its place, and the third beside it, whole.
+    constexpr int kMoveOnLeft = kClosePlace.right + 12;
+    const int moveOnWidth = moveOnBox_->sizeHint().width();
+    setFixedSize(std::max(220, kMoveOnLeft + moveOnWidth + 10), 90);
     box_->setGeometry(10, 4, 200, 22);
     box_->setChecked(includeHarmonics_ == 1);
     guessBox_->setGeometry(10, 26, 200, 22);
     guessBox_->setChecked(noteGuess_);
+    moveOnBox_->setGeometry(kMoveOnLeft, kClosePlace.top + 2, moveOnWidth, 22);
+    moveOnBox_->setChecked(moveOn_);
     buttons_.CreateFirstButton([this](std::uint32_t) { Close(); }, nullptr, closeHost_, kClosePlace,
                                QStringLiteral("  Close"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);
 }
@@ -26,6 +33,7 @@ void CAnalyzeSettingDlg::Close()
 {
     includeHarmonics_ = box_->isChecked() ? 1 : 0;
     noteGuess_ = guessBox_->isChecked();
+    moveOn_ = moveOnBox_->isChecked();
     accept();
 }
 

@@ -73,6 +73,7 @@ CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* p
     // Every change to the bar is kept at once, with the tune it belongs to.
     analyzeDlg_->SetGridChanged(
         [this](const ScoreGrid& grid) { (void)keptBars_.Keep(stretches_->BarStart(), grid, setup_); });
+    analyzeDlg_->SetMoveOn(files_.GuessSetting().MoveOn());
     CreateButtons();
     AttachPanelPictures();
     UpdateGuidance();
@@ -187,7 +188,10 @@ void CCopyDownDlg::Dispatch(std::uint32_t command)
         analyzeDlg_->AnalyzePart(kHighPart, tune_.AnalysisSamples(), files_.GuessSetting().NoteGuessOn());
         break;
     case command::kPowerSpectre: ShowPowerSpectrum(); break;
-    case command::kAnalyzeSetting: dialogs_->OpenAnalyzeSetting(setup_.includeHarmonics, files_.GuessSetting()); break;
+    case command::kAnalyzeSetting:
+        dialogs_->OpenAnalyzeSetting(setup_.includeHarmonics, files_.GuessSetting());
+        analyzeDlg_->SetMoveOn(files_.GuessSetting().MoveOn());
+        break;
     case command::kPlayScore: playback_->ToggleScore(WrittenBar()); break;
     case command::kSyncPlay: SyncPlay(); break;
     case command::kAreaList: OpenAreaList(kTuneAreaList); break;

@@ -61,10 +61,12 @@ void CMainDialogs::OpenAnalyzeSetting(std::int32_t& includeHarmonics, GuessSetti
 {
     settingDialog_.Run(services_.messages, [&] {
         bool noteGuess = guessSetting.NoteGuessOn();
-        CAnalyzeSettingDlg setting(parent_, includeHarmonics, noteGuess);
+        bool moveOn = guessSetting.MoveOn();
+        CAnalyzeSettingDlg setting(parent_, includeHarmonics, noteGuess, moveOn);
         // A failed write has been shown; the setting holds until the program ends.
-        if (setting.exec() == QDialog::Accepted && noteGuess != guessSetting.NoteGuessOn())
-            (void)guessSetting.SetNoteGuess(noteGuess);
+        if (setting.exec() != QDialog::Accepted) return;
+        if (noteGuess != guessSetting.NoteGuessOn()) (void)guessSetting.SetNoteGuess(noteGuess);
+        if (moveOn != guessSetting.MoveOn()) (void)guessSetting.SetMoveOn(moveOn);
     });
 }
 

@@ -118,10 +118,13 @@ void CStretchCommands::Analyze()
     // sixteenth, comes back to be edited; the stretch is then that bar's.
     const double sixteenth = SixteenthFramesAt(setup_.separators, static_cast<std::int32_t>(pieceStart));
     const std::optional<std::uint32_t> keptStart = keptBars_.KeptStart(pieceStart, sixteenth);
-    const std::optional<ScoreGrid> kept = keptStart ? keptBars_.Bar(*keptStart) : std::nullopt;
-    dialog.ShowStretch({pieceStart, pieceLength, tune_.SampleRate(), {}});
-    dialog.PrepareForStretch(kept ? &*kept : nullptr);
     barStart_ = keptStart.value_or(pieceStart);
+    // The bar follows the time signature in force where it begins.
+    const BarShape shape =
+        BarShapeAt(setup_.separators, static_cast<std::int32_t>(std::min<std::uint32_t>(barStart_, INT32_MAX)));
+    const std::optional<ScoreGrid> kept = keptStart ? keptBars_.Bar(*keptStart, shape.sixteenths) : std::nullopt;
+    dialog.ShowStretch({pieceStart, pieceLength, tune_.SampleRate(), {}});
+    dialog.PrepareForStretch(kept ? &*kept : nullptr, shape);
     ShowPanel(dialog, windows_.main, windows_.areaPanel);
 }
 

@@ -210,6 +210,32 @@ TEST_F(CAnalyzeCommandsTest, AnalyzeSettingKeepsTheHarmonicsOptionUnderTheSettin
     EXPECT_EQ(window_->Setup().includeHarmonics, 0);
 }
 
+// The box is off at first, so that double-clicks build chords; turned on,
+// it is kept in harkwell.ini and the cursor moves on after each note.
+TEST_F(CAnalyzeCommandsTest, MoveOnAfterEachNoteIsKeptAndReachesTheAnalyzeDialog)
+{
+    CAnalyzeDlg& analyze = window_->AnalyzeDialog();
+    EXPECT_FALSE(analyze.MoveOn());
+    bool wasChecked = true;
+    QString text;
+    testing::AnswerNextModal<CAnalyzeSettingDlg>([&](CAnalyzeSettingDlg* setting) {
+        wasChecked = setting->MoveOnBox()->isChecked();
+        text = setting->MoveOnBox()->text();
+        EXPECT_TRUE(setting->rect().contains(setting->MoveOnBox()->geometry())) << "the box is shown whole";
+        setting->MoveOnBox()->setChecked(true);
+        Click(setting->CloseButtonHost());
+    });
+    Click(window_->ButtonHost(19));
+    EXPECT_FALSE(wasChecked);
+    EXPECT_EQ(text, QStringLiteral("Move on after each note"));
+    EXPECT_TRUE(analyze.MoveOn());
+    std::ifstream file(dir_.File("harkwell.ini"));
+    std::stringstream kept;
+    kept << file.rdbuf();
+    EXPECT_EQ(kept.str(), "move-on=1\n");
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
 TEST_F(CAnalyzeCommandsTest, TheNoteGuessTurnedOnDotsTheKeysAndLeadsTheFrequencyList)
 {
     CAnalyzeDlg& analyze = AnalyzeTheSecondHalf();
