@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalBlocker>
 
 #include <vector>
 
@@ -191,6 +192,14 @@ void CAnalyzeDlg::OnInstrumentChosen(int index)
     if (index < 0 || scorePlaying_) return;
     *sound_.instrument = index;
     if (programmed_ != nullptr) (void)programmed_->SendShort(PackShortMessage(kProgramChangeStatus | kChannel, index, 0));
+}
+
+void CAnalyzeDlg::ShowInstrument()
+{
+    const QSignalBlocker quiet(instruments_);
+    instruments_->setCurrentIndex(std::clamp(*sound_.instrument, 0, 127));
+    // The synth is told again before the next key sounds.
+    programmed_ = nullptr;
 }
 
 void CAnalyzeDlg::SetScorePlaying(bool playing)
