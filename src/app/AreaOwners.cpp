@@ -90,12 +90,14 @@ ShownAreaLists AreaOwners::Restore(const WorkAreaLists& work)
     std::array<std::vector<Placed>, kAreaListCount> lists;
     for (std::size_t list = 0; list < kAreaListCount; ++list)
         for (const WorkArea& area : work[list]) lists[list].push_back({area, false});
-    return Place(lists);
+    return Place(lists, {});
 }
 
 ShownAreaLists AreaOwners::Restore(const AreaLists& file, const WorkAreaLists& work)
 {
     std::array<std::vector<Placed>, kAreaListCount> lists;
+    // line.dat holds the lists as shown: their owners say which stretch was.
+    std::array<std::optional<AreaOwner>, kAreaListCount> shownOwners;
     for (std::size_t list = 0; list < kAreaListCount; ++list) {
         std::vector<bool> taken(work[list].size(), false);
         for (const WaveformArea& area : file[list]) {
@@ -108,6 +110,7 @@ ShownAreaLists AreaOwners::Restore(const AreaLists& file, const WorkAreaLists& w
                 taken[i] = true;
                 placed.area.name = kept.name;
                 placed.area.owner = kept.owner;
+                if (!shownOwners[list]) shownOwners[list] = kept.owner;
                 break;
             }
             lists[list].push_back(std::move(placed));
@@ -117,18 +120,21 @@ ShownAreaLists AreaOwners::Restore(const AreaLists& file, const WorkAreaLists& w
         for (std::size_t i = 0; i < work[list].size(); ++i)
             if (!taken[i] && work[list][i].owner) lists[list].push_back({work[list][i], true});
     }
-    return Place(lists);
+    return Place(lists, shownOwners);
 }
 
-ShownAreaLists AreaOwners::Place(const std::array<std::vector<Placed>, kAreaListCount>& lists)
+ShownAreaLists AreaOwners::Place(const std::array<std::vector<Placed>, kAreaListCount>& lists,
+                                 const std::array<std::optional<AreaOwner>, kAreaListCount>& shownOwners)
 {
     ShownAreaLists shown;
     shown_ = {};
     kept_ = {};
     for (const Placed& placed : lists[0]) shown[0].push_back(ToShown(placed.area));
-    // The panel showed the stretch that was current in the list before.
+    // Unless the areas say whose they are, the panel showed the stretch that
+    // was current in the list before.
     std::optional<AreaOwner> owner = CurrentStretch(shown[0], 0);
     for (std::size_t list = 1; list < kAreaListCount; ++list) {
+        if (shownOwners[list]) owner = shownOwners[list];
         shown_[list] = owner;
         for (const Placed& placed : lists[list]) {
             const WorkArea& area = placed.area;

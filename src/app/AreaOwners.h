@@ -38,15 +38,17 @@ public:
     WorkAreaLists WorkAreas(const std::array<const WaveformAreas*, kAreaListCount>& shown) const;
 
     // A tune's work comes back from its work file. The panels show the areas
-    // of the stretches last worked on (the current area of the list before);
-    // the rest is kept here. Returns what the three lists show.
+    // of the stretches last worked on (the current area of the list before),
+    // and areas of no known stretch; the rest is kept here. Returns what the
+    // three lists show.
     ShownAreaLists Restore(const WorkAreaLists& work);
 
     // The same from line.dat, which holds the lists as they were shown: an
     // area of it that the work file holds too (same frames and colour, a name
     // of the same Shift-JIS form) takes the work file's whole name and its
-    // owner. The work file's areas of the stretches that were not shown are
-    // kept here; those of the shown stretches are line.dat's.
+    // owner; the owner of these tells which stretch the panel showed. The
+    // work file's areas of the stretches that were not shown are kept here;
+    // those of the shown stretches are line.dat's.
     ShownAreaLists Restore(const AreaLists& file, const WorkAreaLists& work);
 
 private:
@@ -54,7 +56,10 @@ private:
         WorkArea area;
         bool fromFileOnly = false;  // the work file has it, line.dat did not show it
     };
-    ShownAreaLists Place(const std::array<std::vector<Placed>, kAreaListCount>& lists);
+    // Shows the areas of the stretches the panels showed (`shownOwners`
+    // where known), and keeps the rest.
+    ShownAreaLists Place(const std::array<std::vector<Placed>, kAreaListCount>& lists,
+                         const std::array<std::optional<AreaOwner>, kAreaListCount>& shownOwners);
     void Keep(std::size_t list, const AreaOwner& owner, WaveformArea area);
 
     struct Kept {

@@ -102,12 +102,13 @@ TEST(AreaOwners, LineDatTakesTheWholeNamesAndOwnersOfTheWorkFile)
     const AreaOwner shownStretch{1000, 100000};
     const AreaOwner otherStretch{200000, 300000};
     AreaLists file;
-    ASSERT_TRUE(file[0].Add(1000, 100000, kCurrentColour, "Café – ü"));
+    // The stretch was given a colour of the user's: the pieces' owners tell it was shown.
+    ASSERT_TRUE(file[0].Add(1000, 100000, 0x9FDF9F, "Café – ü"));
     ASSERT_TRUE(file[0].Add(200000, 300000, kDoneColour, "Caf? ? ?"));  // as line.dat gives it back
     ASSERT_TRUE(file[1].Add(10, 5000, kDoneColour, "Caf? ? ?"));
     ASSERT_TRUE(file[1].Add(6000, 9000, kDoneColour, "renamed"));
     WorkAreaLists work;
-    work[0] = {Owned(1000, 100000, "Café – ü", std::nullopt, kCurrentColour),
+    work[0] = {Owned(1000, 100000, "Café – ü", std::nullopt, 0x9FDF9F),
                Owned(200000, 300000, "Café – ü", std::nullopt)};
     work[1] = {Owned(10, 5000, "Café – ü", shownStretch), Owned(6000, 9000, "former name", shownStretch),
                Owned(20, 3000, "deleted since", shownStretch), Owned(40, 4000, "of the other", otherStretch)};

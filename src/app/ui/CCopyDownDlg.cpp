@@ -84,6 +84,8 @@ CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* p
 
 CCopyDownDlg::~CCopyDownDlg()
 {
+    // The tune's work file goes with line.dat, or the two would tell different areas.
+    if (!files_.Finished()) (void)keptBars_.SaveWork(setup_, AreasOnScreen(), services_.messages);
     files_.SaveAtClose(tune_, AreasOnScreen());
     playback_.reset();
     stretches_.reset();
