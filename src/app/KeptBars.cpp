@@ -52,20 +52,7 @@ bool KeptBars::SaveWork(const SetupData& setup, const std::array<const WaveformA
     if (!open_ || file_.path.empty() || !writable_) return true;
     Transcription& work = file_.work;
     TakeSettings(setup);
-    for (std::size_t list = 0; list < kWorkAreaLists; ++list) {
-        // Areas the program does not know how to place keep what they were told.
-        std::vector<WorkArea> kept;
-        if (areas[list] != nullptr)
-            for (const WaveformArea& area : *areas[list]) {
-                WorkArea workArea;
-                workArea.start = area.start;
-                workArea.end = area.end;
-                workArea.colour = area.colour;
-                workArea.name = area.name;
-                kept.push_back(std::move(workArea));
-            }
-        work.areas[list] = std::move(kept);
-    }
+    work.areas = owners_.WorkAreas(areas);
     return SaveTuneWork(file_, sink);
 }
 
@@ -76,17 +63,19 @@ void KeptBars::TakeSettings(const SetupData& setup)
     file_.work.speed = setup.playSpeed;
 }
 
-std::array<std::vector<WaveformArea>, kWorkAreaLists> KeptBars::Restore(SetupData& setup) const
+ShownAreaLists KeptBars::Restore(SetupData& setup)
 {
-    std::array<std::vector<WaveformArea>, kWorkAreaLists> areas;
-    if (!HadWork()) return areas;
+    if (!HadWork()) return owners_.Restore(WorkAreaLists{});
     const Transcription& work = file_.work;
     setup.separators = SeparatorsToTable(work.separators);
     setup.instrument = work.instrument;
     setup.playSpeed = work.speed;
-    for (std::size_t list = 0; list < kWorkAreaLists; ++list)
-        for (const WorkArea& area : work.areas[list]) areas[list].push_back({area.start, area.end, area.colour, area.name});
-    return areas;
+    return owners_.Restore(work.areas);
+}
+
+ShownAreaLists KeptBars::RestoreShown(const AreaLists& file)
+{
+    return owners_.Restore(file, HadWork() ? file_.work.areas : WorkAreaLists{});
 }
 
 WrittenBar BarFromGrid(std::uint32_t start, const ScoreGrid& grid)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/ScoreGrid.h"
+#include "app/AreaOwners.h"
 #include "audio/WaveformAreas.h"
 #include "app/SetupData.h"
 #include "common/MessageSink.h"
@@ -39,13 +40,21 @@ public:
     bool Keep(std::uint32_t start, const ScoreGrid& grid, const SetupData& setup);
 
     // The rest of the tune's work, kept beside its bars: the settings and the
-    // areas of the three lists. False after a message.
+    // areas of the three lists as shown, with those of the stretches the
+    // panels do not show. False after a message.
     bool SaveWork(const SetupData& setup, const std::array<const WaveformAreas*, kWorkAreaLists>& areas,
                   MessageSink& sink);
     // Whether the tune opened last had work kept from before.
     bool HadWork() const { return open_ && file_.state == WorkFileState::Read; }
-    // The kept settings into `setup`, its path left as it is; the kept areas, list by list.
-    std::array<std::vector<WaveformArea>, kWorkAreaLists> Restore(SetupData& setup) const;
+    // The kept settings into `setup`, its path left as it is; the areas the
+    // three lists show (none for a tune never worked on).
+    ShownAreaLists Restore(SetupData& setup);
+    // The areas of line.dat, the last run's lists, with the names and owners
+    // the tune's work file keeps for them; what the three lists show.
+    ShownAreaLists RestoreShown(const AreaLists& file);
+
+    // Which stretch's areas each panel's list shows.
+    AreaOwners& Owners() { return owners_; }
 
     // Another copy of the program works in the folder: nothing is written.
     void KeepFilesAsTheyAre() { writable_ = false; }
@@ -59,6 +68,7 @@ private:
     std::string workDir_;
     MessageSink& messages_;
     TuneWorkFile file_;
+    AreaOwners owners_;
     bool open_ = false;
     bool writable_ = true;
 };

@@ -15,9 +15,10 @@ bool TuneWork::OpenNew(const std::string& path, SetupData& setup)
     TuneRead read = read_(path);
     if (!read.tune) return false;
     setup = SetupData();
-    // A path too long for setup.ini is not kept: a cut path would name another file.
+    // A path too long for setup.ini is not kept there: a cut path would name
+    // another file. The tune's work file keeps it whole.
     setup.tunePath = FitsTunePath(path) ? path : std::string();
-    Install(std::move(read.tune));
+    Install(std::move(read.tune), path);
     return true;
 }
 
@@ -25,15 +26,16 @@ TuneWork::Reloaded TuneWork::Reload(const std::string& path)
 {
     TuneRead read = read_(path);
     const bool stopped = read.stopped;
-    Install(std::move(read.tune));
+    Install(std::move(read.tune), path);
     if (Loaded()) return Reloaded::Yes;
     return stopped ? Reloaded::Stopped : Reloaded::Refused;
 }
 
-void TuneWork::Install(std::optional<WaveData> tune)
+void TuneWork::Install(std::optional<WaveData> tune, const std::string& path)
 {
     if (letGo_) letGo_();
     tune_ = std::move(tune);
+    path_ = tune_ ? path : std::string();
     if (tune_) hadTune_ = true;
 }
 

@@ -42,6 +42,8 @@ public:
     // the ones of an earlier run.
     bool HadTune() const { return hadTune_; }
     const WaveData& Tune() const { return *tune_; }
+    // The tune's whole path, however long; empty without a tune.
+    const std::string& Path() const { return path_; }
 
     std::uint32_t Frames() const { return tune_ ? tune_->Frames() : 0; }
     // Frames per second, 44100 without a tune.
@@ -53,12 +55,13 @@ public:
     TuneSamples AnalysisSamples() const;
 
 private:
-    void Install(std::optional<WaveData> tune);
+    void Install(std::optional<WaveData> tune, const std::string& path);
 
     MessageSink& messages_;
     std::function<void()> letGo_;
     Reader read_;
     std::optional<WaveData> tune_;
+    std::string path_;
     bool hadTune_ = false;
 };
 

@@ -3,7 +3,12 @@
 #include "app/WorkFileDamage.h"
 #include "common/Files.h"
 
+#include "transcription/TranscriptionFile.h"
+
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <vector>
 
 namespace harkwell {
 
@@ -11,6 +16,7 @@ WorkFiles::WorkFiles(const std::string& workDir, SetupData& setup, MessageSink& 
     : messages_(messages),
       setup_(setup),
       areaPath_(WorkFilePath(workDir, "line.dat")),
+      workFolder_(WorkFolder(workDir)),
       setupFile_(std::make_unique<SetupFile>(WorkFilePath(workDir, "setup.ini"), setup, messages)),
       guessSetting_(WorkFilePath(workDir, std::string(GuessSettingFile::kFileName)), messages)
 {
@@ -25,20 +31,21 @@ WorkFiles::WorkFiles(const std::string& workDir, SetupData& setup, MessageSink& 
 
 std::optional<AreaLists> WorkFiles::RestoreLastWork(TuneWork& tune, std::ostream& log)
 {
+    const std::string lastTune = setup_.tunePath.empty() ? TuneOfRecord(log) : setup_.tunePath;
     std::string cause;
-    if (!OpenForReading(setup_.tunePath, &cause)) {
-        if (!setup_.tunePath.empty())
-            log << "harkwell: the last tune was not loaded: " << FileDetail(setup_.tunePath, cause) << '\n';
+    if (!OpenForReading(lastTune, &cause)) {
+        if (!lastTune.empty())
+            log << "harkwell: the last tune was not loaded: " << FileDetail(lastTune, cause) << '\n';
         return std::nullopt;
     }
-    switch (tune.Reload(setup_.tunePath)) {
+    switch (tune.Reload(lastTune)) {
     case TuneWork::Reloaded::Yes: break;
     case TuneWork::Reloaded::Refused:
-        log << "harkwell: the last tune was not loaded: " << FileDetail(setup_.tunePath, "not a sound file it could read")
+        log << "harkwell: the last tune was not loaded: " << FileDetail(lastTune, "not a sound file it could read")
             << '\n';
         break;
     case TuneWork::Reloaded::Stopped:
-        log << "harkwell: the last tune was not loaded: " << FileDetail(setup_.tunePath, "its loading was cancelled")
+        log << "harkwell: the last tune was not loaded: " << FileDetail(lastTune, "its loading was cancelled")
             << '\n';
         break;
     }
@@ -76,7 +83,52 @@ bool WorkFiles::SaveWork(const TuneWork& tune, const std::array<const WaveformAr
     // setup.ini's own sink is the window's; a failure here goes where the caller asked.
     const SetupFile& setupFile = *setupFile_;
     if (!setupFile.SaveTo(sink)) saved = false;
+    // A run without a tune leaves setup.ini's path, and so the record, as they were.
+    if (tune.HadTune() && !SaveLastTuneRecord(sink)) saved = false;
     return saved;
+}
+
+std::string WorkFiles::TuneOfRecord(std::ostream& log) const
+{
+    const std::string record = workFolder_ + "/" + std::string(kLastTuneRecord);
+    std::string cause;
+    FilePtr file = OpenForReading(record, &cause);
+    if (!file) {
+        if (FileExists(record)) log << "harkwell: the last tune was not found: " << FileDetail(record, cause) << '\n';
+        return {};
+    }
+    char text[1024];
+    std::string name(text, std::fread(text, 1, sizeof text, file.get()));
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    // A name inside the work folder, never a path to elsewhere.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+        log << "harkwell: the last tune was not found: " << FileDetail(record, "it names no work file") << '\n';
+        return {};
+    }
+    const std::optional<Transcription> work = LoadWorkFile(workFolder_ + "/" + name, cause);
+    if (!work || work->tunePath.empty()) {
+        log << "harkwell: the last tune was not found: "
+            << FileDetail(workFolder_ + "/" + name, work ? "it names no tune" : cause) << '\n';
+        return {};
+    }
+    return work->tunePath;
+}
+
+bool WorkFiles::SaveLastTuneRecord(MessageSink& sink) const
+{
+    const std::string record = workFolder_ + "/" + std::string(kLastTuneRecord);
+    if (lastTuneWork_.empty()) {
+        // No work file names the tune: an older record would bring back another tune.
+        std::error_code error;
+        std::filesystem::remove(record, error);
+        return true;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(workFolder_, error);
+    const std::string name = std::filesystem::path(lastTuneWork_).filename().string() + "\n";
+    return WriteWholeFile(sink, record,
+                          std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
 }
 
 void WorkFiles::Finish()

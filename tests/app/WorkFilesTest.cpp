@@ -1,5 +1,7 @@
 #include "app/WorkFiles.h"
 
+#include "transcription/TranscriptionFile.h"
+
 #include "fakes/FilePermissionsHold.h"
 #include "fakes/RecordingMessageSink.h"
 #include "fakes/TempDir.h"
@@ -182,6 +184,74 @@ TEST_F(WorkFilesTest, ADamagedLineDatIsCopiedAsideBeforeItIsWrittenOver)
         EXPECT_TRUE(ParseAreaLists(testing::ReadBytes(dir.File("line.dat")), saved));
         EXPECT_EQ(AreaCount(saved), AreaCount(*lists));
     }
+}
+
+// setup.ini holds no path of 260 bytes or more: the record in the work
+// folder names the last tune's work file, which holds the path whole.
+TEST_F(WorkFilesTest, TheRecordBringsBackTheTuneSetupIniCouldNotName)
+{
+    const std::string tunePath = WriteTune("tune.wav");
+    const std::string workFile = dir.File("work/tune.wav.0123456789abcdef.json");
+    TuneWorkFile kept;
+    kept.path = workFile;
+    kept.work.tunePath = tunePath;
+    ASSERT_TRUE(SaveTuneWork(kept, messages));
+    {
+        WorkFiles files(dir.Path().string(), setup, messages);
+        ASSERT_TRUE(tune.OpenNew(tunePath, setup));
+        setup.tunePath.clear();  // as for a path too long for it
+        files.NameLastTuneWork(workFile);
+        const WaveformAreas none;
+        files.SaveAtClose(tune, {&none, &none, &none});
+    }
+    const std::vector<std::uint8_t> record = testing::ReadBytes(dir.File("work/last-tune"));
+    EXPECT_EQ(std::string(record.begin(), record.end()), "tune.wav.0123456789abcdef.json\n");
+
+    const struct {
+        const char* record;  // null: no record
+        const char* logged;  // what stderr says; empty when the tune comes back
+    } cases[] = {
+        {"tune.wav.0123456789abcdef.json\n", ""},
+        {nullptr, ""},
+        {"../setup.ini", "it names no work file"},
+        {"gone.json", "the last tune was not found: " "WORK/gone.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record == nullptr ? "none" : c.record);
+        std::filesystem::remove(dir.File("work/last-tune"));
+        if (c.record != nullptr) {
+            const std::string text = c.record;
+            testing::WriteBytes(dir.File("work/last-tune"), {text.begin(), text.end()});
+        }
+        SetupData runSetup;
+        TuneWork runTune{messages, nullptr};
+        std::ostringstream runLog;
+        WorkFiles files(dir.Path().string(), runSetup, messages);
+        (void)files.RestoreLastWork(runTune, runLog);
+        std::string logged = c.logged;
+        if (const auto at = logged.find("WORK"); at != std::string::npos) logged.replace(at, 4, dir.File("work"));
+        EXPECT_EQ(runTune.Loaded(), c.record != nullptr && logged.empty());
+        if (runTune.Loaded()) {
+            EXPECT_EQ(runTune.Path(), tunePath);
+        }
+        if (logged.empty()) {
+            EXPECT_EQ(runLog.str(), "");
+        } else {
+            EXPECT_NE(runLog.str().find(logged), std::string::npos) << runLog.str();
+        }
+        files.Finish();
+    }
+
+    // A tune of no work file removes the record: it would name another tune.
+    testing::WriteBytes(dir.File("work/last-tune"), {'x'});
+    {
+        WorkFiles files(dir.Path().string(), setup, messages);
+        ASSERT_TRUE(tune.OpenNew(tunePath, setup));
+        const WaveformAreas none;
+        files.SaveAtClose(tune, {&none, &none, &none});
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("work/last-tune")));
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST_F(WorkFilesTest, ALineDatThatCannotBeReadIsNamedAndNeverWrittenOver)

@@ -10,6 +10,10 @@
 #include <functional>
 #include <sstream>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace harkwell {
 namespace {
 
@@ -74,6 +78,56 @@ TEST(TranscriptionFile, KeepsEverythingThroughAWriteAndARead)
     EXPECT_TRUE(sink.messages.empty());
     // The separators go to the windows' table and back unchanged.
     EXPECT_EQ(SeparatorsFromTable(SeparatorsToTable(work.separators)), work.separators);
+}
+
+// A program killed while it saves leaves the work file it had or the one it
+// was writing, never a broken one: a child saves two works in turn and is
+// killed at a different moment each round.
+TEST(TranscriptionFile, AWorkFileSurvivesAKillInTheMiddleOfASave)
+{
+    TempDir dir;
+    RecordingMessageSink sink;
+    const std::string path = dir.File("tune.json");
+    const Transcription small = FullWork();
+    Transcription large = FullWork();
+    // Some megabytes of JSON: a save takes long enough to be killed inside.
+    large.bars.clear();
+    for (std::uint32_t bar = 0; bar < 20000; ++bar)
+        large.bars.push_back({bar * 1000, {{0, 4, {60, 64, 67}, {}}, {4, 2, {62}, {}}, {6, 2, {65, 69}, {}}}, {}});
+    ASSERT_TRUE(WriteWorkFile(path, small, sink));
+
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        int saved[2];
+        ASSERT_EQ(pipe(saved), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(saved[0]);
+            RecordingMessageSink childSink;
+            for (int i = 0;; ++i) {
+                if (!WriteWorkFile(path, i % 2 == 0 ? large : small, childSink)) _exit(2);
+                const char done = 1;
+                if (write(saved[1], &done, 1) != 1) _exit(3);
+            }
+        }
+        close(saved[1]);
+        // Wait for a few saves, then kill it a little later each round.
+        char done = 0;
+        for (int i = 0; i < 1 + round % 3; ++i) ASSERT_EQ(read(saved[0], &done, 1), 1);
+        usleep(static_cast<useconds_t>(1000 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(saved[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped saving by itself";
+
+        std::string cause;
+        const std::optional<Transcription> left = LoadWorkFile(path, cause);
+        ASSERT_TRUE(left.has_value()) << cause;
+        EXPECT_TRUE(*left == small || *left == large);
+    }
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST(TranscriptionFile, ReadsAFileWithOnlyTheRequiredMembers)

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <QSignalBlocker>
 
 #include <vector>
 
@@ -255,6 +256,14 @@ void CAnalyzeDlg::OnInstrumentChosen(int index)
     if (index < 0 || scorePlaying_) return;
     *sound_.instrument = index;
     if (programmed_ != nullptr) (void)programmed_->SendShort(PackShortMessage(kProgramChangeStatus | kChannel, index, 0));
+}
+
+void CAnalyzeDlg::ShowInstrument()
+{
+    const QSignalBlocker quiet(instruments_);
+    instruments_->setCurrentIndex(std::clamp(*sound_.instrument, 0, 127));
+    // The synth is told again before the next key sounds.
+    programmed_ = nullptr;
 }
 
 void CAnalyzeDlg::SetScorePlaying(bool playing)

@@ -84,6 +84,9 @@ public:
     COffScreenPicture* PickerHost() { return pickerHost_; }
     QComboBox* InstrumentList() { return instruments_; }
     QString GuidanceText() const;
+    // The list shows the instrument the settings keep now (a tune's work
+    // came back, or a new tune took the defaults); the next key sounds it.
+    void ShowInstrument();
     // While the score plays a new instrument is neither kept nor sent.
     // After it the keys tell the synth the instrument again.
     void SetScorePlaying(bool playing);

@@ -85,6 +85,8 @@ CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* p
 
 CCopyDownDlg::~CCopyDownDlg()
 {
+    // The tune's work file goes with line.dat, or the two would tell different areas.
+    if (!files_.Finished()) (void)keptBars_.SaveWork(setup_, AreasOnScreen(), services_.messages);
     files_.SaveAtClose(tune_, AreasOnScreen());
     playback_.reset();
     stretches_.reset();
@@ -301,13 +303,19 @@ void CCopyDownDlg::OpenTune(const std::string& path)
     if (!tune_.OpenNew(path, setup_)) return;
     for (int slot = 0; slot < 3; ++slot) pictures_->ClearAreas(slot);
     keptBars_.OpenTune(path, tune_.SampleRate(), tune_.Frames());
+    files_.NameLastTuneWork(keptBars_.File().path);
     // A tune worked on before comes back with its bars, areas and settings.
-    const auto keptAreas = keptBars_.Restore(setup_);
-    for (std::size_t slot = 0; slot < keptAreas.size(); ++slot)
-        for (const WaveformArea& area : keptAreas[slot])
+    ShowAreas(keptBars_.Restore(setup_));
+    analyzeDlg_->ShowInstrument();
+    ShowTune();
+}
+
+void CCopyDownDlg::ShowAreas(const ShownAreaLists& lists)
+{
+    for (std::size_t slot = 0; slot < lists.size(); ++slot)
+        for (const WaveformArea& area : lists[slot])
             // A list holds what the file held; more than it keeps is left out.
             (void)pictures_->AddArea(static_cast<int>(slot), area.start, area.end, area.colour, area.name);
-    ShowTune();
 }
 
 void CCopyDownDlg::RestoreLastWork()
@@ -315,12 +323,14 @@ void CCopyDownDlg::RestoreLastWork()
     // The window opens empty without a word; one started from a terminal says why there.
     const std::optional<AreaLists> lists = files_.RestoreLastWork(tune_, std::cerr);
     if (!lists) return;
-    if (tune_.Loaded()) keptBars_.OpenTune(setup_.tunePath, tune_.SampleRate(), tune_.Frames());
+    if (tune_.Loaded()) {
+        keptBars_.OpenTune(tune_.Path(), tune_.SampleRate(), tune_.Frames());
+        files_.NameLastTuneWork(keptBars_.File().path);
+    }
     ShowTune();
-    for (std::size_t slot = 0; slot < lists->size(); ++slot)
-        for (const WaveformArea& area : (*lists)[slot])
-            // The file holds no more than a list keeps; a refusal would have said so.
-            (void)pictures_->AddArea(static_cast<int>(slot), area.start, area.end, area.colour, area.name);
+    // line.dat's areas, with the whole names and the owners the tune's work file keeps for them.
+    ShowAreas(keptBars_.RestoreShown(*lists));
+    analyzeDlg_->ShowInstrument();
     pictures_->RecolourAreas(kTuneSlot, kCurrentColour, kDoneColour);
     pictures_->Redraw(kTuneSlot);
     pictures_->Show(kTuneSlot);

@@ -118,6 +118,8 @@ private:
     // Shows the tune the work now holds, or none.
     void ShowTune();
     void RestoreLastWork();
+    // Adds the areas of each list to its picture.
+    void ShowAreas(const ShownAreaLists& lists);
     std::array<const WaveformAreas*, kAreaListCount> AreasOnScreen() const;
     // The work files of the folder and the tune's own; messages to `sink`. True when all were written.
     bool SaveAllWork(MessageSink& sink);

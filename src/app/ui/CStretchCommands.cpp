@@ -76,6 +76,7 @@ void CStretchCommands::CopyDown(StretchSelection& mark)
     ShowStretchLines(panel, stretch.dataStart, stretch.dataLength);
     pictures.RecolourAreas(panel, kCurrentColour, kDoneColour);
     pictures.RemoveAreaByColour(panel, kSelectionColour);
+    ShowAreasOf(panel, {mark.start, mark.end});
     const WaveFormat format = tune_.Format();
     pictures.SetSamples(panel, tune_.FrameBytes(mark.start), stretch.dataLength, format.channels,
                         format.bitsPerSample);
@@ -107,6 +108,7 @@ void CStretchCommands::Analyze()
     const std::uint32_t shown = std::min(pieceLength, tune_.Frames() - start);
     ShowStretchLines(analyze, pieceStart, shown);
     pictures.RemoveAreaByColour(analyze, kSelectionColour);
+    ShowAreasOf(analyze, {pieceStart, pieceStart + pieceLength});
     const WaveFormat format = tune_.Format();
     pictures.SetSamples(analyze, tune_.FrameBytes(start), shown, format.channels, format.bitsPerSample);
     pictures.Show(analyze);
@@ -198,6 +200,16 @@ void CStretchCommands::MakeCurrentArea(int slot, std::uint32_t start, std::uint3
     pictures.RecolourAreas(slot, kCurrentColour, kDoneColour);
     // A full list has said so: the stretch is still shown in the panel, but not kept.
     (void)pictures.AddArea(slot, start, end, kCurrentColour, name);
+}
+
+void CStretchCommands::ShowAreasOf(int slot, AreaOwner stretch)
+{
+    CWavePicture& pictures = windows_.pictures;
+    const std::vector<WaveformArea> areas =
+        keptBars_.Owners().ShowStretch(static_cast<std::size_t>(slot), stretch, *pictures.Areas(slot));
+    pictures.ClearAreas(slot);
+    // The list held no more than its capacity when these were shown before.
+    for (const WaveformArea& area : areas) (void)pictures.AddArea(slot, area.start, area.end, area.colour, area.name);
 }
 
 void CStretchCommands::ShowTooNarrow() { ShowPlainMessage(messages_, MainMessageText(MainMessage::TooNarrow)); }

@@ -45,6 +45,9 @@ public:
 
 private:
     void ShowStretchLines(int slot, std::int64_t dataStart, std::int64_t length);
+    // The slot's list shows the areas made in the stretch (frames of the tune)
+    // instead of those of the stretch it showed.
+    void ShowAreasOf(int slot, AreaOwner stretch);
     // Makes the stretch the slot's current area; the earlier current one is done.
     void MakeCurrentArea(int slot, std::uint32_t start, std::uint32_t end);
     // Where the analysed piece begins, in the tune's frames.
