@@ -41,8 +41,19 @@ std::function<void(std::function<void(PlaybackControl&)>)> PlaybackControl::Post
 
 void PlaybackControl::ToggleScore(const ScoreBar& bar)
 {
+    if (bar.grid == nullptr) return;
+    ToggleSong([&bar](MidiTrackData& track) { BuildBarTrack(track, bar); });
+}
+
+void PlaybackControl::ToggleScore(const ScorePassage& passage)
+{
+    ToggleSong([&passage](MidiTrackData& track) { BuildPassageTrack(track, passage); });
+}
+
+void PlaybackControl::ToggleSong(const std::function<void(MidiTrackData&)>& build)
+{
     HARKWELL_ASSERT_ON_OWNER(interfaceThread_);
-    if (!musicPlayer_ || bar.grid == nullptr) return;
+    if (!musicPlayer_) return;
     if (syncedScore_) {
         // The bar mixed into the wave fades out; the wave plays on.
         syncedScore_->FadeOut();
@@ -58,7 +69,7 @@ void PlaybackControl::ToggleScore(const ScoreBar& bar)
     scorePlaying_ = true;
     hooks_.scoreChanged(true);
     song_ = std::make_unique<MidiF0Data>(messages_, *musicPlayer_);
-    BuildBarTrack(song_->Track(), bar);
+    build(song_->Track());
     const std::uint64_t generation = ++scoreGeneration_;
     auto post = Poster();
     // The end routine runs on the song's play thread: it only posts.
@@ -79,12 +90,31 @@ void PlaybackControl::EndScore(std::uint64_t generation)
 void PlaybackControl::SyncPlay(const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
                                const ScoreBar& bar)
 {
+    if (bar.grid == nullptr) return;
+    Sync(
+        PlayMode::AnalyzeDialog, tune, start, end, speed,
+        [&bar](std::uint32_t rate, std::uint32_t first) { return ScheduleBar(bar, rate, first); },
+        [this, &bar] { ToggleScore(bar); });
+}
+
+void PlaybackControl::SyncPlay(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end,
+                               double speed, const ScorePassage& passage)
+{
+    Sync(
+        mode, tune, start, end, speed,
+        [&passage](std::uint32_t rate, std::uint32_t first) { return SchedulePassage(passage, rate, first); },
+        [this, &passage] { ToggleScore(passage); });
+}
+
+void PlaybackControl::Sync(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end,
+                           double speed, const SyncedSchedule& schedule, const std::function<void()>& alone)
+{
     HARKWELL_ASSERT_ON_OWNER(interfaceThread_);
-    if (playing_ || scorePlaying_ || !musicPlayer_ || bar.grid == nullptr) return;
-    StartMode(PlayMode::AnalyzeDialog, tune, start, end, speed, &bar);
+    if (playing_ || scorePlaying_ || !musicPlayer_) return;
+    StartMode(mode, tune, start, end, speed, &schedule);
     hooks_.changed();
-    // No synth rendered the bar: it plays beside the wave instead.
-    if (!syncedScore_) ToggleScore(bar);
+    // No synth rendered the score: it plays beside the wave instead.
+    if (!syncedScore_) alone();
 }
 
 void PlaybackControl::EndSyncedScore()
@@ -95,13 +125,13 @@ void PlaybackControl::EndSyncedScore()
     hooks_.scoreChanged(false);
 }
 
-std::shared_ptr<PlayOverlay> PlaybackControl::RenderSynced(const ScoreBar& bar, const WaveFormat& format)
+std::shared_ptr<PlayOverlay> PlaybackControl::RenderSynced(const SyncedSchedule& schedule, const WaveFormat& format)
 {
     // A bar whose notes end after the stretch would be cut short: the buffer
     // grows by silence, with time for the last notes to ring out.
     constexpr double kRingSeconds = 1.5;
     if (renderer_ == nullptr || format.blockAlign == 0) return nullptr;
-    const std::vector<TimedMidiMessage> messages = ScheduleBar(bar, format.samplesPerSec, firstStretchFrame_);
+    const std::vector<TimedMidiMessage> messages = schedule(format.samplesPerSec, firstStretchFrame_);
     if (messages.empty()) return nullptr;
     const auto frames = static_cast<std::uint32_t>(messages.back().frame + kRingSeconds * format.samplesPerSec);
     std::vector<float> stereo;
@@ -137,7 +167,7 @@ void PlaybackControl::Toggle(PlayMode mode, const PlaySource& tune, std::uint32_
 }
 
 void PlaybackControl::StartMode(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end,
-                                double speed, const ScoreBar* synced)
+                                double speed, const SyncedSchedule* synced)
 {
     playing_ = true;
     mode_ = mode;
@@ -193,7 +223,7 @@ void PlaybackControl::BuildPlayBuffer(const PlaySource& tune, std::uint32_t star
 }
 
 bool PlaybackControl::Start(const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
-                            const ScoreBar* synced)
+                            const SyncedSchedule* synced)
 {
     if (tune.format.blockAlign == 0) return false;
     BuildPlayBuffer(tune, start, end, speed);

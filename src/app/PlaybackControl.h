@@ -23,7 +23,7 @@
 namespace harkwell {
 
 // The window whose Play button started the running playback.
-enum class PlayMode { Main = 0, AreaPanel = 1, AnalyzeDialog = 2, AreaList = 3 };
+enum class PlayMode { Main = 0, AreaPanel = 1, AnalyzeDialog = 2, AreaList = 3, ScoreWindow = 4 };
 
 // The tune a playback copies its stretch from; the samples stay the caller's.
 struct PlaySource {
@@ -84,6 +84,8 @@ public:
 
     // Play Score: plays the bar, or stops it while it plays.
     void ToggleScore(const ScoreBar& bar);
+    // The same for a passage of the written score (the score window's play from a bar).
+    void ToggleScore(const ScorePassage& passage);
     bool IsScorePlaying() const { return scorePlaying_; }
 
     // Sync Play: the analyze dialog's stretch and the bar together, or
@@ -91,6 +93,10 @@ public:
     // starts through the MIDI output beside the wave, as Play Score would.
     void SyncPlay(const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
                   const ScoreBar& bar);
+    // The same for a passage of the written score and the tune from its first
+    // frame, started by the mode's window.
+    void SyncPlay(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
+                  const ScorePassage& passage);
     // The frame of the play buffer on which the stretch (and a synced bar) begins.
     std::uint32_t FirstStretchFrame() const { return firstStretchFrame_; }
 
@@ -103,15 +109,23 @@ public:
     static bool MayStop(PlayMode pressed, PlayMode playing);
 
 private:
+    // The messages of what is synced, at the frames of a sound of a rate from a first frame.
+    using SyncedSchedule = std::function<std::vector<TimedMidiMessage>(std::uint32_t rate, std::uint32_t firstFrame)>;
+
+    // Starts a song built by `build`, or stops the one that plays.
+    void ToggleSong(const std::function<void(MidiTrackData&)>& build);
+    // Sync Play of the mode with what `schedule` times; `alone` plays it when no synth renders it.
+    void Sync(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
+              const SyncedSchedule& schedule, const std::function<void()>& alone);
     // The mode's playback begins: its caption, a new player, and back to idle when it cannot.
     void StartMode(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
-                   const ScoreBar* synced);
+                   const SyncedSchedule* synced);
     [[nodiscard]] bool Start(const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
-                             const ScoreBar* synced = nullptr);
+                             const SyncedSchedule* synced = nullptr);
     void BuildPlayBuffer(const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed);
     // The bar rendered to lie over the play buffer from the stretch's first
     // frame, which grows to hold it; null without a synth.
-    std::shared_ptr<PlayOverlay> RenderSynced(const ScoreBar& bar, const WaveFormat& format);
+    std::shared_ptr<PlayOverlay> RenderSynced(const SyncedSchedule& schedule, const WaveFormat& format);
     // The synced bar has sounded to its end, or the wave under it stopped.
     void EndSyncedScore();
     void OnEnded(std::uint64_t generation);
