@@ -76,6 +76,15 @@ void KeptBars::TakeSettings(const SetupData& setup)
     file_.work.speed = setup.playSpeed;
 }
 
+Transcription KeptBars::Current(const SetupData& setup) const
+{
+    Transcription work = file_.work;
+    work.separators = SeparatorsFromTable(setup.separators);
+    work.instrument = setup.instrument;
+    work.speed = setup.playSpeed;
+    return work;
+}
+
 std::array<std::vector<WaveformArea>, kWorkAreaLists> KeptBars::Restore(SetupData& setup) const
 {
     std::array<std::vector<WaveformArea>, kWorkAreaLists> areas;
