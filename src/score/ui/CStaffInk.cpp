@@ -162,7 +162,20 @@ const QImage& CStaffInk::Tinted(const std::string& name, std::uint32_t colour)
 
 void CStaffInk::DrawGlyph(QPainter& painter, const std::string& name, const QRectF& target, std::uint32_t colour)
 {
-    painter.drawImage(target, Tinted(name, colour));
+    if (!keepScaled_) {
+        painter.drawImage(target, Tinted(name, colour));
+        return;
+    }
+    const QRect place = target.toRect();
+    if (place.isEmpty()) return;
+    ScaledKey key{name, colour, place.width(), place.height()};
+    auto found = scaled_.find(key);
+    if (found == scaled_.end())
+        found = scaled_
+                    .emplace(std::move(key), Tinted(name, colour).scaled(place.size(), Qt::IgnoreAspectRatio,
+                                                                         Qt::SmoothTransformation))
+                    .first;
+    painter.drawImage(place.topLeft(), found->second);
 }
 
 }  // namespace harkwell

@@ -39,6 +39,9 @@ public:
     void PaintRest(QPainter& painter, const StaffLayout& layout, double x, int type, std::uint32_t colour);
     // Draws a glyph of the staff's artwork into a rectangle, in a colour.
     void DrawGlyph(QPainter& painter, const std::string& name, const QRectF& target, std::uint32_t colour);
+    // Glyphs are kept scaled to their whole-pixel sizes and put on whole
+    // pixels: a page of many staves draws far quicker, a shade less finely.
+    void KeepScaledGlyphs() { keepScaled_ = true; }
 
 private:
     const QImage& Tinted(const std::string& name, std::uint32_t colour);
@@ -46,6 +49,15 @@ private:
     // Glyphs by name, and as tinted for a colour.
     std::map<std::string, QImage> glyphs_;
     std::map<std::pair<std::string, std::uint32_t>, QImage> tinted_;
+    bool keepScaled_ = false;
+    struct ScaledKey {
+        std::string name;
+        std::uint32_t colour;
+        int width;
+        int height;
+        friend auto operator<=>(const ScaledKey&, const ScaledKey&) = default;
+    };
+    std::map<ScaledKey, QImage> scaled_;
 };
 
 }  // namespace harkwell

@@ -29,6 +29,8 @@ constexpr int kBottomLine = 43;
 CScorePicture::CScorePicture(QWidget* parent, ChooseCallback onChoose) : QWidget(parent), onChoose_(std::move(onChoose))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A page of a hundred bars and more is drawn often: the glyphs are kept at their sizes.
+    ink_.KeepScaledGlyphs();
     Clear();
 }
 
@@ -63,6 +65,11 @@ void CScorePicture::Rebuild()
     ScorePageSizes sizes;
     sizes.staffHeight = staffHeight;
     staff_ = std::make_unique<StaffLayout>(sizes.width, staffHeight, lowest, highest);
+    numberFont_ = font();
+    numberFont_.setPixelSize(10);
+    signatureFont_ = font();
+    signatureFont_.setPixelSize(static_cast<int>(std::lround(2.2 * staff_->Spacing())));
+    signatureFont_.setBold(true);
     layout_ = std::make_unique<ScoreLayout>(plan_ ? *plan_ : MeasurePlan{}, work_.sampleRate, sizes);
     if (chosen_ && (!plan_ || *chosen_ >= plan_->measures.size())) chosen_.reset();
     setFixedSize(sizes.width, std::max(layout_->Height(), 1));
@@ -103,7 +110,6 @@ void CScorePicture::mousePressEvent(QMouseEvent* event)
 void CScorePicture::Paint(QPainter& painter, const QRect& area)
 {
     painter.fillRect(area, Qt::white);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const auto [first, end] = layout_->SystemsIn(area.top(), area.bottom());
     for (std::size_t s = first; s < end; ++s) PaintSystem(painter, layout_->Systems()[s]);
 }
@@ -140,9 +146,7 @@ void CScorePicture::PaintBar(QPainter& painter, const PlacedBar& bar)
     painter.drawLine(QPointF(bar.left, lineY(kTopLine)), QPointF(bar.left, lineY(kBottomLine)));
 
     // The number, and the tempo where it changes, above the staff.
-    QFont small = font();
-    small.setPixelSize(10);
-    painter.setFont(small);
+    painter.setFont(numberFont_);
     painter.setPen(kMarkGrey);
     const QRectF above(bar.left + 2, -sizes.headroom + 4, bar.width - 4, 14);
     painter.drawText(above, Qt::AlignLeft | Qt::AlignVCenter, QString::number(bar.number));
@@ -153,10 +157,7 @@ void CScorePicture::PaintBar(QPainter& painter, const PlacedBar& bar)
     }
 
     if (bar.showsSignature) {
-        QFont digits = font();
-        digits.setPixelSize(static_cast<int>(std::lround(2.2 * s)));
-        digits.setBold(true);
-        painter.setFont(digits);
+        painter.setFont(signatureFont_);
         painter.setPen(Qt::black);
         const double x = bar.left + sizes.barPadding / 2.0;
         const auto put = [&](int number, int centrePitch) {

@@ -6,6 +6,7 @@
 #include "transcription/Transcription.h"
 #include "transcription/TuneMeasures.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <cstddef>
@@ -65,6 +66,8 @@ private:
     std::unique_ptr<StaffLayout> staff_;
     std::optional<std::size_t> chosen_;
     CStaffInk ink_;
+    QFont numberFont_;     // bar numbers and tempo marks
+    QFont signatureFont_;  // the digits of time signatures
 };
 
 }  // namespace harkwell
