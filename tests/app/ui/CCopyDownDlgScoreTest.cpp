@@ -173,3 +173,41 @@ TEST_F(CCopyDownDlgScoreTest, InputScoreOpensTheExportedScoreInMuseScore)
 
 }  // namespace
 }  // namespace harkwell
+
+namespace harkwell {
+namespace {
+
+TEST_F(CCopyDownDlgScoreTest, PlayScoreAndSyncPlayStartAtTheChosenBarAndAPressStopsThem)
+{
+    auto window = StartWithWrittenTune();
+    CScoreWindow& score = OpenScore(*window);
+    score.Picture().Choose(2);
+    Click(score.ButtonHost(CScoreWindow::kPlayScore));
+    EXPECT_TRUE(window->IsScorePlaying());
+    EXPECT_FALSE(window->IsPlaying());
+    EXPECT_EQ(score.ButtonCaption(CScoreWindow::kPlayScore), QStringLiteral("  Stop"));
+    timers_.AdvanceBy(100);
+    // The chosen bar's first note sounds first: the score starts there.
+    std::vector<int> started;
+    for (const auto& message : midiOut_.Messages())
+        if (!message.isLong && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0) started.push_back(message.bytes[1]);
+    ASSERT_FALSE(started.empty());
+    EXPECT_EQ(started.front(), 64);
+    Click(score.ButtonHost(CScoreWindow::kPlayScore));
+    EXPECT_FALSE(window->IsScorePlaying());
+    EXPECT_EQ(score.ButtonCaption(CScoreWindow::kPlayScore), QStringLiteral("Play Score"));
+
+    Click(score.ButtonHost(CScoreWindow::kSyncPlay));
+    EXPECT_TRUE(window->IsPlaying());
+    EXPECT_TRUE(window->IsScorePlaying());
+    EXPECT_EQ(score.ButtonCaption(CScoreWindow::kSyncPlay), QStringLiteral("  Stop"));
+    EXPECT_EQ(score.ButtonCaption(CScoreWindow::kPlayScore), QStringLiteral("Play Score"));
+    Click(score.ButtonHost(CScoreWindow::kSyncPlay));
+    EXPECT_FALSE(window->IsPlaying());
+    EXPECT_FALSE(window->IsScorePlaying());
+    EXPECT_EQ(score.ButtonCaption(CScoreWindow::kSyncPlay), QStringLiteral("Sync Play"));
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+}  // namespace
+}  // namespace harkwell

@@ -47,8 +47,8 @@ int InkIn(const QImage& page, QRectF area)
 }
 
 // The page against its reference picture; set HARKWELL_WRITE_REFERENCES=1 to
-// write it anew after changing the look on purpose (and look at it).
-TEST(CScorePictureTest, ThePageLooksLikeItsReference)
+// write it anew after changing the look on purpose (tools/art/update-references.sh), and look at it.
+TEST(CScorePictureTest, ThePageLooksAsItsReferencePicture)
 {
     CScorePicture picture;
     picture.SetWork(PageWork());
