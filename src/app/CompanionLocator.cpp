@@ -97,7 +97,7 @@ bool StartCompanion(Shell& shell, std::ostream& errors)
                << kCompanionFolder << '\n';
         return false;
     }
-    if (!shell.StartProgram(*program)) {
+    if (!shell.StartProgram(*program, {})) {
         errors << "Input Score: " << *program << " could not be started\n";
         return false;
     }

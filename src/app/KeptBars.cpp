@@ -63,6 +63,15 @@ void KeptBars::TakeSettings(const SetupData& setup)
     file_.work.speed = setup.playSpeed;
 }
 
+Transcription KeptBars::Current(const SetupData& setup) const
+{
+    Transcription work = file_.work;
+    work.separators = SeparatorsFromTable(setup.separators);
+    work.instrument = setup.instrument;
+    work.speed = setup.playSpeed;
+    return work;
+}
+
 ShownAreaLists KeptBars::Restore(SetupData& setup)
 {
     if (!HadWork()) return owners_.Restore(WorkAreaLists{});

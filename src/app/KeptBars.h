@@ -60,6 +60,8 @@ public:
     void KeepFilesAsTheyAre() { writable_ = false; }
 
     const TuneWorkFile& File() const { return file_; }
+    // The work as it stands: the kept bars with the settings now in force.
+    Transcription Current(const SetupData& setup) const;
 
 private:
     // The settings of the work (separators, instrument, speed) into its file's record.

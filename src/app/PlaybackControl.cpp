@@ -44,8 +44,19 @@ std::function<void(std::function<void(PlaybackControl&)>)> PlaybackControl::Post
 
 void PlaybackControl::ToggleScore(const ScoreBar& bar)
 {
+    if (bar.grid == nullptr) return;
+    ToggleSong([&bar](MidiTrackData& track) { BuildBarTrack(track, bar); });
+}
+
+void PlaybackControl::ToggleScore(const ScorePassage& passage)
+{
+    ToggleSong([&passage](MidiTrackData& track) { BuildPassageTrack(track, passage); });
+}
+
+void PlaybackControl::ToggleSong(const std::function<void(MidiTrackData&)>& build)
+{
     HARKWELL_ASSERT_ON_OWNER(interfaceThread_);
-    if (!musicPlayer_ || bar.grid == nullptr) return;
+    if (!musicPlayer_) return;
     if (syncedScore_) {
         // The bar mixed into the wave fades out; the wave plays on.
         syncedScore_->FadeOut();
@@ -61,7 +72,7 @@ void PlaybackControl::ToggleScore(const ScoreBar& bar)
     scorePlaying_ = true;
     hooks_.scoreChanged(true);
     song_ = std::make_unique<MidiF0Data>(messages_, *musicPlayer_);
-    BuildBarTrack(song_->Track(), bar);
+    build(song_->Track());
     const std::uint64_t generation = ++scoreGeneration_;
     auto post = Poster();
     // The end routine runs on the song's play thread: it only posts.
@@ -82,13 +93,34 @@ void PlaybackControl::EndScore(std::uint64_t generation)
 void PlaybackControl::SyncPlay(const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
                                const ScoreBar& bar)
 {
+    if (bar.grid == nullptr) return;
+    // The bar as it is now, with a grid of its own.
+    auto copy = std::make_shared<std::pair<ScoreGrid, ScoreBar>>(*bar.grid, bar);
+    copy->second.grid = &copy->first;
+    Sync(PlayMode::AnalyzeDialog, tune, start, end, speed,
+         {[copy](std::uint32_t rate, std::uint32_t first) { return ScheduleBar(copy->second, rate, first); },
+          [copy](PlaybackControl& self) { self.ToggleScore(copy->second); }});
+}
+
+void PlaybackControl::SyncPlay(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end,
+                               double speed, const ScorePassage& passage)
+{
+    auto copy = std::make_shared<const ScorePassage>(passage);
+    Sync(mode, tune, start, end, speed,
+         {[copy](std::uint32_t rate, std::uint32_t first) { return SchedulePassage(*copy, rate, first); },
+          [copy](PlaybackControl& self) { self.ToggleScore(*copy); }});
+}
+
+void PlaybackControl::Sync(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end,
+                           double speed, SyncedSong song)
+{
     HARKWELL_ASSERT_ON_OWNER(interfaceThread_);
-    if (playing_ || scorePlaying_ || !musicPlayer_ || bar.grid == nullptr) return;
-    StartMode(PlayMode::AnalyzeDialog, tune, start, end, speed, &bar);
+    if (playing_ || scorePlaying_ || !musicPlayer_) return;
+    StartMode(mode, tune, start, end, speed, &song);
     hooks_.changed();
-    // No synth rendered the bar: it plays beside the wave instead (once the
+    // No synth rendered the score: it plays beside the wave instead (once the
     // wave starts, when its buffer is still being built).
-    if (!syncedScore_ && !build_) ToggleScore(bar);
+    if (!syncedScore_ && !build_) song.alone(*this);
 }
 
 void PlaybackControl::EndSyncedScore()
@@ -99,13 +131,13 @@ void PlaybackControl::EndSyncedScore()
     hooks_.scoreChanged(false);
 }
 
-std::shared_ptr<PlayOverlay> PlaybackControl::RenderSynced(const ScoreBar& bar, const WaveFormat& format)
+std::shared_ptr<PlayOverlay> PlaybackControl::RenderSynced(const SyncedSong& song, const WaveFormat& format)
 {
     // A bar whose notes end after the stretch would be cut short: the buffer
     // grows by silence, with time for the last notes to ring out.
     constexpr double kRingSeconds = 1.5;
     if (renderer_ == nullptr || format.blockAlign == 0) return nullptr;
-    const std::vector<TimedMidiMessage> messages = ScheduleBar(bar, format.samplesPerSec, firstStretchFrame_);
+    const std::vector<TimedMidiMessage> messages = song.schedule(format.samplesPerSec, firstStretchFrame_);
     if (messages.empty()) return nullptr;
     const auto frames = static_cast<std::uint32_t>(messages.back().frame + kRingSeconds * format.samplesPerSec);
     std::vector<float> stereo;
@@ -145,7 +177,7 @@ void PlaybackControl::Toggle(PlayMode mode, const PlaySource& tune, std::uint32_
 }
 
 void PlaybackControl::StartMode(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end,
-                                double speed, const ScoreBar* synced)
+                                double speed, const SyncedSong* synced)
 {
     playing_ = true;
     mode_ = mode;
@@ -160,14 +192,9 @@ void PlaybackControl::StartMode(PlayMode mode, const PlaySource& tune, std::uint
         if (!buffer || !StartPlayer(std::move(*buffer), tune.format, synced)) NotStarted();
         return;
     }
-    // The bar may be edited while the buffer is built: it plays as it was at Sync Play.
     buildFormat_ = tune.format;
-    buildGrid_.reset();
-    if (synced != nullptr && synced->grid != nullptr) {
-        buildGrid_ = *synced->grid;
-        buildBar_ = *synced;
-        buildBar_.grid = &*buildGrid_;
-    }
+    buildSynced_.reset();
+    if (synced != nullptr) buildSynced_ = *synced;
     const std::uint64_t generation = ++buildGeneration_;
     build_ = std::make_unique<BackgroundPlayBuffer>(
         tune, start, end, speed, [post = Poster(), generation](std::shared_ptr<BackgroundPlayBuffer::Result> result) {
@@ -214,11 +241,11 @@ void PlaybackControl::OnBuilt(std::uint64_t generation, const std::shared_ptr<Ba
     if (!build_ || generation != buildGeneration_) return;
     build_.reset();  // its thread has done
     for (const auto& [text, kind] : result->messages) messages_.Show(text, kind);
-    const ScoreBar* synced = buildGrid_ ? &buildBar_ : nullptr;
-    if (!result->buffer || !StartPlayer(std::move(*result->buffer), buildFormat_, synced))
+    const std::optional<SyncedSong> synced = std::exchange(buildSynced_, std::nullopt);
+    if (!result->buffer || !StartPlayer(std::move(*result->buffer), buildFormat_, synced ? &*synced : nullptr))
         NotStarted();
-    else if (synced != nullptr && !syncedScore_)
-        ToggleScore(buildBar_);  // no synth rendered the bar: it plays beside the wave
+    else if (synced && !syncedScore_)
+        synced->alone(*this);  // no synth rendered the score: it plays beside the wave
     hooks_.changed();
 }
 
@@ -240,7 +267,7 @@ void PlaybackControl::SetIdle()
     playing_ = false;
 }
 
-bool PlaybackControl::StartPlayer(PlayBuffer buffer, const WaveFormat& format, const ScoreBar* synced)
+bool PlaybackControl::StartPlayer(PlayBuffer buffer, const WaveFormat& format, const SyncedSong* synced)
 {
     playBuffer_ = std::move(buffer.bytes);
     playFrames_ = buffer.frames;

@@ -27,7 +27,7 @@
 namespace harkwell {
 
 // The window whose Play button started the running playback.
-enum class PlayMode { Main = 0, AreaPanel = 1, AnalyzeDialog = 2, AreaList = 3 };
+enum class PlayMode { Main = 0, AreaPanel = 1, AnalyzeDialog = 2, AreaList = 3, ScoreWindow = 4 };
 
 // The one owner of what plays. Each window's Play command starts its
 // stretch, stops the playback it may stop, or is refused with "Now playing."
@@ -91,6 +91,8 @@ public:
 
     // Play Score: plays the bar, or stops it while it plays.
     void ToggleScore(const ScoreBar& bar);
+    // The same for a passage of the written score (the score window's play from a bar).
+    void ToggleScore(const ScorePassage& passage);
     bool IsScorePlaying() const { return scorePlaying_; }
 
     // Sync Play: the analyze dialog's stretch and the bar together, or
@@ -98,6 +100,10 @@ public:
     // starts through the MIDI output beside the wave, as Play Score would.
     void SyncPlay(const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
                   const ScoreBar& bar);
+    // The same for a passage of the written score and the tune from its first
+    // frame, started by the mode's window.
+    void SyncPlay(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
+                  const ScorePassage& passage);
     // The frame of the play buffer on which the stretch (and a synced bar) begins.
     std::uint32_t FirstStretchFrame() const { return firstStretchFrame_; }
 
@@ -116,11 +122,24 @@ public:
     static bool MayStop(PlayMode pressed, PlayMode playing);
 
 private:
+    // What Sync Play plays beside the wave: its messages at the frames of a
+    // sound of a rate from a first frame, and how it plays alone when no synth
+    // renders it. Both own copies of the score, which may change meanwhile.
+    struct SyncedSong {
+        std::function<std::vector<TimedMidiMessage>(std::uint32_t rate, std::uint32_t firstFrame)> schedule;
+        std::function<void(PlaybackControl&)> alone;
+    };
+
+    // Starts a song built by `build`, or stops the one that plays.
+    void ToggleSong(const std::function<void(MidiTrackData&)>& build);
+    // Sync Play of the mode with the song.
+    void Sync(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
+              SyncedSong song);
     // The mode's playback begins: its caption, a new player, and back to idle when it cannot.
     void StartMode(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
-                   const ScoreBar* synced);
-    // The player starts on the buffer, with the synced bar mixed in.
-    [[nodiscard]] bool StartPlayer(PlayBuffer buffer, const WaveFormat& format, const ScoreBar* synced);
+                   const SyncedSong* synced);
+    // The player starts on the buffer, with the synced song mixed in.
+    [[nodiscard]] bool StartPlayer(PlayBuffer buffer, const WaveFormat& format, const SyncedSong* synced);
     // A play buffer built on its thread has come.
     void OnBuilt(std::uint64_t generation, const std::shared_ptr<BackgroundPlayBuffer::Result>& result);
     // The build of the running playback stops; its thread is joined when its result comes.
@@ -129,7 +148,7 @@ private:
     void NotStarted();
     // The bar rendered to lie over the play buffer from the stretch's first
     // frame, which grows to hold it; null without a synth.
-    std::shared_ptr<PlayOverlay> RenderSynced(const ScoreBar& bar, const WaveFormat& format);
+    std::shared_ptr<PlayOverlay> RenderSynced(const SyncedSong& song, const WaveFormat& format);
     // The synced bar has sounded to its end, or the wave under it stopped.
     void EndSyncedScore();
     void OnEnded(std::uint64_t generation);
@@ -169,8 +188,7 @@ private:
     std::uint64_t buildGeneration_ = 0;
     std::vector<std::pair<std::uint64_t, std::unique_ptr<BackgroundPlayBuffer>>> stoppedBuilds_;
     WaveFormat buildFormat_;
-    std::optional<ScoreGrid> buildGrid_;
-    ScoreBar buildBar_;
+    std::optional<SyncedSong> buildSynced_;
     // Posted notices run only while this control lives.
     std::shared_ptr<PlaybackControl*> self_ = std::make_shared<PlaybackControl*>(this);
 };

@@ -52,6 +52,22 @@ std::uint32_t FrameOfTick(const ScoreBar& bar, std::uint32_t sampleRate, std::ui
     return static_cast<std::uint32_t>(std::clamp(frame, 0.0, static_cast<double>(UINT32_MAX)));
 }
 
+namespace {
+
+// By frame; at one frame the program, then the ends, then the starts.
+void OrderMessages(std::vector<TimedMidiMessage>& messages)
+{
+    const auto rank = [](std::uint32_t packed) {
+        const std::uint32_t kind = packed & 0xF0;
+        return kind == 0xC0 ? 0 : kind == 0x80 ? 1 : 2;
+    };
+    std::stable_sort(messages.begin(), messages.end(), [&](const TimedMidiMessage& a, const TimedMidiMessage& b) {
+        return a.frame != b.frame ? a.frame < b.frame : rank(a.packed) < rank(b.packed);
+    });
+}
+
+}  // namespace
+
 std::vector<TimedMidiMessage> ScheduleBar(const ScoreBar& bar, std::uint32_t sampleRate, std::uint32_t firstFrame)
 {
     std::vector<TimedMidiMessage> messages;
@@ -68,14 +84,65 @@ std::vector<TimedMidiMessage> ScheduleBar(const ScoreBar& bar, std::uint32_t sam
             messages.push_back({FrameOfTick(bar, sampleRate, firstFrame, off), PackShortMessage(0x80 | kChannel, entry, 0)});
         }
     }
-    // By frame; at one frame the program, then the ends, then the starts.
-    const auto rank = [](std::uint32_t packed) {
-        const std::uint32_t kind = packed & 0xF0;
-        return kind == 0xC0 ? 0 : kind == 0x80 ? 1 : 2;
+    OrderMessages(messages);
+    return messages;
+}
+
+ScorePassage PassageFrom(const MeasurePlan& plan, std::size_t first, std::uint32_t sampleRate, double playSpeed,
+                         std::int32_t program)
+{
+    ScorePassage passage;
+    passage.program = std::clamp(program, 0, 127);
+    if (first >= plan.measures.size() || sampleRate == 0 || !(playSpeed > 0)) return passage;
+    passage.microsecondsPerQuarter = static_cast<std::int32_t>(std::trunc(500000.0 / playSpeed));
+    const double origin = static_cast<double>(plan.measures[first].start);
+    const auto tickOf = [&](double frame) {
+        return std::llround((frame - origin) / sampleRate * 2 * kTicksPerQuarter);
     };
-    std::stable_sort(messages.begin(), messages.end(), [&](const TimedMidiMessage& a, const TimedMidiMessage& b) {
-        return a.frame != b.frame ? a.frame < b.frame : rank(a.packed) < rank(b.packed);
-    });
+    for (std::size_t m = first; m < plan.measures.size(); ++m) {
+        const Measure& measure = plan.measures[m];
+        if (measure.bar == nullptr) continue;
+        for (const WrittenNote& note : measure.bar->notes) {
+            const int end = std::min(note.pos + note.len, measure.sixteenths);
+            if (note.pos < 0 || note.pos >= end) continue;
+            for (const int key : note.keys)
+                passage.notes.push_back({std::clamp(key, 0, 127), tickOf(measure.FrameOf(note.pos)),
+                                         tickOf(measure.FrameOf(end))});
+        }
+    }
+    std::stable_sort(passage.notes.begin(), passage.notes.end(),
+                     [](const ScoreNote& a, const ScoreNote& b) { return a.on < b.on; });
+    for (const ScoreNote& note : passage.notes) passage.endTick = std::max(passage.endTick, note.off);
+    return passage;
+}
+
+void BuildPassageTrack(MidiTrackData& track, const ScorePassage& passage)
+{
+    track.AppendTempo(passage.microsecondsPerQuarter);
+    track.AddProgramChange(kChannel, passage.program);
+    std::int64_t last = 0;
+    for (const ScoreNote& note : passage.notes) {
+        track.AddNote(kChannel, static_cast<std::int32_t>(note.on - last), note.key, kVelocity,
+                      static_cast<std::int32_t>(std::max<std::int64_t>(note.off - note.on, 1)));
+        last = note.on;
+    }
+    track.AppendEndOfTrack(static_cast<std::int32_t>(std::max<std::int64_t>(passage.endTick - last, 0)));
+}
+
+std::vector<TimedMidiMessage> SchedulePassage(const ScorePassage& passage, std::uint32_t sampleRate,
+                                              std::uint32_t firstFrame)
+{
+    std::vector<TimedMidiMessage> messages;
+    // Timed as a bar of the passage's tempo is.
+    const ScoreBar timing{nullptr, passage.microsecondsPerQuarter, passage.program};
+    messages.push_back({firstFrame, PackShortMessage(0xC0 | kChannel, passage.program & 0x7F, 0)});
+    for (const ScoreNote& note : passage.notes) {
+        messages.push_back({FrameOfTick(timing, sampleRate, firstFrame, note.on),
+                            PackShortMessage(0x90 | kChannel, note.key, kVelocity)});
+        messages.push_back({FrameOfTick(timing, sampleRate, firstFrame, note.off),
+                            PackShortMessage(0x80 | kChannel, note.key, 0)});
+    }
+    OrderMessages(messages);
     return messages;
 }
 

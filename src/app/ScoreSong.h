@@ -4,6 +4,7 @@
 #include "areas/SeparatorTable.h"
 #include "score/MidiRenderer.h"
 #include "score/MidiTrackData.h"
+#include "transcription/TuneMeasures.h"
 
 #include <cstdint>
 #include <vector>
@@ -36,5 +37,32 @@ std::vector<TimedMidiMessage> ScheduleBar(const ScoreBar& bar, std::uint32_t sam
 
 // The frame, counted as by ScheduleBar, at which the bar's tick falls.
 std::uint32_t FrameOfTick(const ScoreBar& bar, std::uint32_t sampleRate, std::uint32_t firstFrame, std::int64_t tick);
+
+// A stretch of the written score as a song of one tempo at division 960:
+// the tune's frames become ticks, 1920 to a second of the tune, and the
+// tempo carries the play speed, so each note sounds where it lies in the tune.
+struct ScoreNote {
+    int key = 60;
+    std::int64_t on = 0;   // ticks from the passage's start
+    std::int64_t off = 0;
+};
+struct ScorePassage {
+    std::vector<ScoreNote> notes;  // in the order of their starts
+    std::int64_t endTick = 0;      // the passage ends with its last note
+    std::int32_t microsecondsPerQuarter = 500000;
+    std::int32_t program = 0;
+};
+
+// The notes of the written bars from measure `first` on, from its first frame.
+ScorePassage PassageFrom(const MeasurePlan& plan, std::size_t first, std::uint32_t sampleRate, double playSpeed,
+                         std::int32_t program);
+
+// The passage into a track: the tempo, the program on channel 0, the notes.
+void BuildPassageTrack(MidiTrackData& track, const ScorePassage& passage);
+
+// The passage's messages at frames of a sound at `sampleRate` from
+// `firstFrame`, ordered as ScheduleBar orders them.
+std::vector<TimedMidiMessage> SchedulePassage(const ScorePassage& passage, std::uint32_t sampleRate,
+                                              std::uint32_t firstFrame);
 
 }  // namespace harkwell

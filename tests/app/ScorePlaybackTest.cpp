@@ -313,3 +313,77 @@ TEST_F(ScorePlaybackTest, WithoutASynthToRenderWithTheBarPlaysBesideTheWave)
 
 }  // namespace
 }  // namespace harkwell
+
+namespace harkwell {
+namespace {
+
+// Bars of 4/4 with a quarter of 11 025 frames (a bar a second) over a tune
+// of 100 000 frames, the third bar cut short; each bar written.
+Transcription ThreeBarWork()
+{
+    Transcription work;
+    work.sampleRate = 44100;
+    work.frames = 100'000;
+    work.separators = {{0, 0, 1, 11025, {}}};
+    work.bars = {{0, {{0, 4, {60}, {}}}, {}},
+                 {44100, {{0, 2, {62}, {}}, {8, 4, {64}, {}}}, {}},
+                 {88200, {{0, 2, {65, 69}, {}}}, {}}};
+    return work;
+}
+
+TEST_F(ScorePlaybackTest, PlayFromABarPlaysTheWrittenScoreFromThereOnTheTunesTime)
+{
+    const Transcription work = ThreeBarWork();
+    std::string cause;
+    const auto plan = PlanMeasures(work, cause);
+    ASSERT_TRUE(plan) << cause;
+    for (const double speed : {1.0, 0.5}) {
+        SCOPED_TRACE(speed);
+        devices_.ClearMessages();
+        control_.ToggleScore(PassageFrom(*plan, 1, work.sampleRate, speed, 5));
+        EXPECT_TRUE(control_.IsScorePlaying());
+        timers_.AdvanceBy(10000);
+        ASSERT_TRUE(ui_.RunUntil([&] { return !control_.IsScorePlaying(); }));
+        // Nothing of the first bar; a quarter is 250 ms, a bar a second, at half speed twice as long.
+        const auto at = [speed](int ms) { return static_cast<std::int64_t>(ms / speed); };
+        EXPECT_EQ(Notes(), (std::vector<NoteRow>{{0x90, 62, 0}, {0x80, 62, at(125)}, {0x90, 64, at(500)},
+                                                 {0x80, 64, at(750)}, {0x90, 65, at(1000)}, {0x90, 69, at(1000)},
+                                                 {0x80, 65, at(1125)}, {0x80, 69, at(1125)}}));
+        const auto shorts = devices_.Shorts();
+        EXPECT_NE(std::find(shorts.begin(), shorts.end(), std::vector<std::uint8_t>{0xC0, 5, 0}), shorts.end());
+        EXPECT_TRUE(devices_.SoundingNotes().empty());
+    }
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+TEST_F(ScorePlaybackTest, PlayFromABarWithTheRecordingMixesTheScoreOnTheBarsFrames)
+{
+    const Transcription work = ThreeBarWork();
+    std::string cause;
+    const auto plan = PlanMeasures(work, cause);
+    ASSERT_TRUE(plan) << cause;
+    control_.SyncPlay(PlayMode::ScoreWindow, Silence(), 44100, 0, 1.0, PassageFrom(*plan, 1, work.sampleRate, 1.0, 0));
+    EXPECT_EQ(control_.Mode(), PlayMode::ScoreWindow);
+    EXPECT_TRUE(control_.IsScorePlaying());
+    ASSERT_TRUE(RunUntilIdle());
+    // The bar's first sixteenth on the stretch's first frame; its third beat and the next bar after it.
+    EXPECT_EQ(PulseFrames(), (std::vector<std::uint32_t>{2048, 2048 + 22050, 2048 + 44100}));
+    EXPECT_TRUE(devices_.Messages().empty());
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+TEST(PassageFromTest, AnUnwrittenTuneOrABarPastTheEndIsSilent)
+{
+    const Transcription work = ThreeBarWork();
+    std::string cause;
+    const auto plan = PlanMeasures(work, cause);
+    ASSERT_TRUE(plan) << cause;
+    EXPECT_TRUE(PassageFrom(*plan, 3, work.sampleRate, 1.0, 0).notes.empty());
+    const ScorePassage last = PassageFrom(*plan, 2, work.sampleRate, 1.0, 200);
+    EXPECT_EQ(last.program, 127);
+    ASSERT_EQ(last.notes.size(), 2u);
+    EXPECT_EQ(last.endTick, 240);  // an eighth at a quarter of 250 ms: 125 ms, 1920 ticks a second
+}
+
+}  // namespace
+}  // namespace harkwell

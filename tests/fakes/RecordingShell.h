@@ -2,6 +2,7 @@
 
 #include "common/Shell.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,20 +17,29 @@ public:
         urls.push_back(url);
         return opens;
     }
-    bool StartProgram(const std::string& path) override
+    bool StartProgram(const std::string& path, const std::vector<std::string>& given) override
     {
         programs.push_back(path);
-        return starts;
+        arguments.push_back(given);
+        return starts && refused.count(path) == 0;
     }
     std::string ProgramsFolder() override { return programsFolder; }
     std::vector<std::string> DataFolders() override { return dataFolders; }
+    std::string SearchPath() override { return searchPath; }
+    std::vector<std::string> FlatpakApps() override { return flatpakApps; }
+    bool HasDefaultProgramFor(const std::string&) override { return hasDefaultProgram; }
 
     std::vector<std::string> urls;
     std::vector<std::string> programs;
+    std::vector<std::vector<std::string>> arguments;  // of each program started
     bool opens = true;   // false: as if there were no browser
     bool starts = true;  // false: as if the program would not start
     std::string programsFolder;
     std::vector<std::string> dataFolders;
+    std::set<std::string> refused;  // programs that will not start
+    std::string searchPath;         // empty: no program is found on it
+    std::vector<std::string> flatpakApps;
+    bool hasDefaultProgram = false;
 };
 
 }  // namespace harkwell::testing

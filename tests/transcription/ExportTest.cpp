@@ -4,6 +4,7 @@
 
 #include "score/GeneralMidi.h"
 
+#include "fakes/ExportReaders.h"
 #include "fakes/RecordingMessageSink.h"
 #include "fakes/TempDir.h"
 
@@ -118,17 +119,8 @@ nlohmann::json Tempo(double beat, double quarterFrames, std::uint32_t rate)
     return {{"beat", beat}, {"microseconds", quarterFrames / rate * 1e6}};
 }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// Runs a command; its output, and whether it exited with 0.
-std::pair<bool, std::string> Run(const std::string& command, const std::string& outputFile)
-{
-    const int status = std::system((command + " > " + Quoted(outputFile) + " 2>&1").c_str());
-    std::ifstream in(outputFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    return {status == 0, text.str()};
-}
+using testing::Quoted;
+using testing::RunCommand;
 
 // Exports the work both ways, reads our MIDI file back with mido, has
 // MuseScore import our MusicXML and play it into a MIDI file of its own, and
@@ -144,23 +136,15 @@ void CheckWithTheirReaders(const Transcription& work, const nlohmann::json& expe
 
     const std::string scripts = HARKWELL_TRANSCRIPTION_TEST_DIR;
     // Debian's interpreter, which python3-mido is installed for, whatever else comes first on the path.
-    const std::string python = "/usr/bin/python3 ";
+    const std::string python = std::string(testing::kPythonWithMido) + " ";
     const auto [midoOk, midoSaid] =
-        Run(python + Quoted(scripts + "/check_midi.py") + " " + Quoted(dir.File("expect.json")) + " " + Quoted(ours),
+        RunCommand(python + Quoted(scripts + "/check_midi.py") + " " + Quoted(dir.File("expect.json")) + " " + Quoted(ours),
             dir.File("mido.txt"));
     EXPECT_TRUE(midoOk) << midoSaid;
 
-    std::filesystem::create_directories(dir.Path() / "home");
-    std::filesystem::create_directories(dir.Path() / "run");
-    std::filesystem::permissions(dir.Path() / "run", std::filesystem::perms::owner_all);
-    const auto [converted, museScoreSaid] =
-        Run("HOME=" + Quoted(dir.File("home")) + " XDG_RUNTIME_DIR=" + Quoted(dir.File("run")) +
-                " QT_QPA_PLATFORM=offscreen mscore3 -o " + Quoted(theirs) + " " + Quoted(xml),
-            dir.File("mscore.txt"));
+    const auto [converted, museScoreSaid] = testing::MuseScoreConverts(dir, xml, theirs);
     EXPECT_TRUE(converted) << museScoreSaid;
-    // MuseScore goes on after an import error and says so among its output.
-    EXPECT_EQ(museScoreSaid.find("rror"), std::string::npos) << museScoreSaid;
-    const auto [same, comparison] = Run(python + Quoted(scripts + "/compare_with_mscore.py") + " " + Quoted(ours) +
+    const auto [same, comparison] = RunCommand(python + Quoted(scripts + "/compare_with_mscore.py") + " " + Quoted(ours) +
                                             " " + Quoted(theirs),
                                         dir.File("compare.txt"));
     EXPECT_TRUE(same) << comparison;

@@ -6,6 +6,7 @@
 #include "app/CompanionLocator.h"
 #include "app/MainWindowLayout.h"
 #include "app/ManualLocation.h"
+#include "app/ScoreEditorLaunch.h"
 #include "app/ScoreSong.h"
 #include "app/TuneFileTypes.h"
 #include "app/ui/CLoadProgressDialog.h"
@@ -19,6 +20,9 @@
 #include "common/ErrorReport.h"
 #include "common/CollectingMessageSink.h"
 #include "common/StderrMessageSink.h"
+#include "transcription/MusicXmlExport.h"
+#include "transcription/ui/CScorePicture.h"
+#include "transcription/ui/CScoreWindow.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ui/CButtonFamily.h"
 
@@ -33,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 #include <vector>
@@ -44,6 +49,12 @@ namespace {
 constexpr int kGuidanceTop = kTunePicturePlace.bottom + 2;
 constexpr int kGuidanceBottom = 218;  // the Play, Copy Down, Help and Close buttons start at 220
 constexpr int kQuitDelayMs = 100;
+// The buttons that show the score window follow the commands in the family,
+// one beside Area List, one beside Input Score.
+constexpr std::uint32_t kScoreButton = command::kCount;
+constexpr std::uint32_t kAnalyzeScoreButton = command::kCount + 1;
+constexpr PictureRect kScoreButtonPlace{710, 5, 798, 32};
+constexpr PictureRect kAnalyzeScoreButtonPlace{210, 10, 298, 37};
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -71,8 +82,10 @@ CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* p
         CStretchCommands::Windows{*this, *pictures_, *areaDlg_, *analyzeDlg_}, tune_, setup_, keptBars_,
         services_.messages);
     // Every change to the bar is kept at once, with the tune it belongs to.
-    analyzeDlg_->SetGridChanged(
-        [this](const ScoreGrid& grid) { (void)keptBars_.Keep(stretches_->BarStart(), grid, setup_); });
+    analyzeDlg_->SetGridChanged([this](const ScoreGrid& grid) {
+        (void)keptBars_.Keep(stretches_->BarStart(), grid, setup_);
+        RefreshScoreWindow();
+    });
     analyzeDlg_->SetMoveOn(files_.GuessSetting().MoveOn());
     CreateButtons();
     AttachPanelPictures();
@@ -142,6 +155,11 @@ void CCopyDownDlg::CreateButtons()
             buttons_->AddButton(host, button.place, caption, kReleasedButtonBitmap, kPressedButtonBitmap, tag);
         }
     }
+    scoreButtonHosts_ = {new COffScreenPicture(this), analyzeDlg_->NewButtonHost()};
+    buttons_->AddButton(scoreButtonHosts_[0], kScoreButtonPlace, tr("  Score"), kReleasedButtonBitmap,
+                        kPressedButtonBitmap, static_cast<int>(kScoreButton));
+    buttons_->AddButton(scoreButtonHosts_[1], kAnalyzeScoreButtonPlace, tr("  Score"), kReleasedButtonBitmap,
+                        kPressedButtonBitmap, static_cast<int>(kAnalyzeScoreButton));
 }
 
 void CCopyDownDlg::AttachPanelPictures()
@@ -201,11 +219,19 @@ void CCopyDownDlg::Dispatch(std::uint32_t command)
         dialogs_->OpenBarInfo(setup_.separators, tune_.SampleRate(), areaDlg_->Stretch(), [this] { DrawSeparators(); });
         break;
     case command::kAnalyzeList: OpenAreaList(kPanelAreaList); break;
-    case command::kBaseWidth: stretches_->BaseWidth(); break;
-    case command::kAddSeparator: stretches_->AddSeparator(); break;
-    // Help and Input Score leave the work as it is; what they could not open goes to stderr.
+    case command::kBaseWidth:
+        stretches_->BaseWidth();
+        RefreshScoreWindow();
+        break;
+    case command::kAddSeparator:
+        stretches_->AddSeparator();
+        RefreshScoreWindow();
+        break;
+    // Help leaves the work as it is; what it could not open goes to stderr.
     case command::kHelp: (void)OpenManual(services_.shell, std::cerr); break;
-    case command::kInputScore: (void)StartCompanion(services_.shell, std::cerr); break;
+    case command::kInputScore: InputScore(); break;
+    case kScoreButton:
+    case kAnalyzeScoreButton: ShowScoreWindow(); break;
     default:
         // An identifier outside the table does nothing.
         break;
@@ -360,6 +386,7 @@ void CCopyDownDlg::ShowTune()
     pictures_->SetSamples(kTuneSlot, tune_.FrameBytes(0), tune_.Frames(), format.channels, format.bitsPerSample);
     pictures_->Show(kTuneSlot);
     scrollBars_->SetTune(TuneLoaded(), TuneFrames());
+    RefreshScoreWindow();
 }
 
 void CCopyDownDlg::PlayCommand(PlayMode mode)
@@ -376,7 +403,8 @@ void CCopyDownDlg::PlayCommand(PlayMode mode)
         TogglePlay(mode, start, end, setup_.playSpeed);
         break;
     }
-    case PlayMode::AreaList: break;  // the list dialog names its own stretch
+    case PlayMode::AreaList:     // the list dialog names its own stretch
+    case PlayMode::ScoreWindow: break;  // the score window plays from its bar
     }
 }
 
@@ -410,6 +438,99 @@ void CCopyDownDlg::OnScorePlaying(bool playing)
     analyzeDlg_->SetScorePlaying(playing);
     buttons_->SetCaption(static_cast<int>(command::kPlayScore), playing ? QStringLiteral("  Stop") : QStringLiteral("  Play"));
     buttons_->ShowAll();
+    ShowScorePlaying(IsPlaying() && playback_->Mode() == PlayMode::ScoreWindow);
+}
+
+void CCopyDownDlg::ShowScoreWindow()
+{
+    if (scoreWindow_ == nullptr) {
+        scoreWindow_ = new CScoreWindow(this, services_.filePrompt, services_.messages,
+                                        {[this](std::size_t measure) {
+                                             const auto& plan = scoreWindow_->Picture().Plan();
+                                             if (!plan || measure >= plan->measures.size()) return;
+                                             const Measure& bar = plan->measures[measure];
+                                             stretches_->AnalyzeBar(mark_, static_cast<std::uint32_t>(bar.start),
+                                                                    static_cast<std::uint32_t>(bar.start + bar.frames));
+                                             UpdateGuidance();
+                                         },
+                                         [this](std::size_t measure) { PlayScoreFrom(measure, false); },
+                                         [this](std::size_t measure) { PlayScoreFrom(measure, true); }});
+    }
+    RefreshScoreWindow();
+    ShowScorePlaying(IsPlaying() && playback_->Mode() == PlayMode::ScoreWindow);
+    scoreWindow_->show();
+    scoreWindow_->raise();
+}
+
+void CCopyDownDlg::RefreshScoreWindow()
+{
+    if (scoreWindow_ == nullptr) return;
+    if (TuneLoaded() && keptBars_.HasTune())
+        scoreWindow_->ShowWork(keptBars_.Current(setup_));
+    else
+        scoreWindow_->ShowNoTune();
+}
+
+void CCopyDownDlg::ShowScorePlaying(bool synced)
+{
+    if (scoreWindow_ != nullptr) scoreWindow_->ShowPlaying(IsScorePlaying(), synced);
+}
+
+void CCopyDownDlg::PlayScoreFrom(std::size_t measure, bool withRecording)
+{
+    // A second press stops what the window started.
+    if (IsPlaying() && playback_->Mode() == PlayMode::ScoreWindow) {
+        playback_->StopMode(PlayMode::ScoreWindow);
+        return;
+    }
+    const auto& plan = scoreWindow_->Picture().Plan();
+    if (!TuneLoaded() || !plan || measure >= plan->measures.size()) return;
+    const ScorePassage passage = PassageFrom(*plan, measure, tune_.SampleRate(), setup_.playSpeed, setup_.instrument);
+    if (!withRecording || IsScorePlaying()) {
+        playback_->ToggleScore(passage);
+        return;
+    }
+    if (IsPlaying()) {
+        ShowMainMessage(MainMessage::NowPlaying);
+        return;
+    }
+    playback_->SyncPlay(PlayMode::ScoreWindow, {tune_.Format(), tune_.Tune().Samples()},
+                        static_cast<std::uint32_t>(plan->measures[measure].start), 0, setup_.playSpeed, passage);
+}
+
+void CCopyDownDlg::InputScore()
+{
+    // The score as it stands goes to a file of its own in the work folder;
+    // without a tune the editor starts empty.
+    std::string score;
+    if (TuneLoaded() && keptBars_.HasTune()) {
+        const std::string folder = WorkFolder(workDir_);
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        score = ExportedScorePath(folder, keptBars_.File().path, setup_.tunePath);
+        // A write that fails has said which file and why.
+        if (!ExportMusicXml(score, keptBars_.Current(setup_), services_.messages)) return;
+    }
+    std::vector<ScoreEditorStart> tried;
+    switch (OpenInScoreEditor(services_.shell, score, &tried)) {
+    case ScoreEditorOutcome::Started: break;
+    case ScoreEditorOutcome::NoneInstalled:
+        ShowPlainMessage(services_.messages,
+                         tr("Input Score: no score editor is installed.\n"
+                            "Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScore), "
+                            "or another program that opens MusicXML files. The score is in %1")
+                             .arg(score.empty() ? tr("no file yet: load a tune first.") : FromUtf8(score))
+                             .toStdString());
+        break;
+    case ScoreEditorOutcome::NoneStarted: {
+        QString programs;
+        for (const ScoreEditorStart& editor : tried) programs += QStringLiteral("\n") + FromUtf8(editor.program);
+        ShowPlainMessage(services_.messages,
+                         tr("Input Score: no score editor could be started. Tried:").toStdString() +
+                             programs.toStdString());
+        break;
+    }
+    }
 }
 
 void CCopyDownDlg::SetPlayCaption(PlayMode mode, std::string_view caption)
@@ -422,6 +543,7 @@ void CCopyDownDlg::SetPlayCaption(PlayMode mode, std::string_view caption)
     case PlayMode::AreaList:
         if (CAreaListDlg* list = dialogs_->AreaList()) list->SetPlayCaption(FromUtf8(caption));
         return;
+    case PlayMode::ScoreWindow: ShowScorePlaying(caption == "  Stop"); return;
     }
     buttons_->SetCaption(static_cast<int>(button), FromUtf8(caption));
     buttons_->ShowAll();
@@ -456,7 +578,11 @@ void CCopyDownDlg::OpenAreaList(int list)
 
 CAreaListDlg* CCopyDownDlg::AreaList() { return dialogs_->AreaList(); }
 
-void CCopyDownDlg::DrawSeparators() { stretches_->DrawSeparators(); }
+void CCopyDownDlg::DrawSeparators()
+{
+    stretches_->DrawSeparators();
+    RefreshScoreWindow();
+}
 
 void CCopyDownDlg::ShowPowerSpectrum()
 {

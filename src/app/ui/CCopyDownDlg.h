@@ -29,6 +29,7 @@ class CAreaListDlg;
 class CButtonFamily;
 class CMainDialogs;
 class COffScreenPicture;
+class CScoreWindow;
 class CStretchCommands;
 class CWavePicture;
 
@@ -102,6 +103,10 @@ public:
     QString Guidance() const { return QString::fromStdString(guidance_); }
     QScrollBar* ZoomBar() { return scrollBars_->ZoomBar(); }
     QScrollBar* PositionBar() { return scrollBars_->PositionBar(); }
+    // The button that shows the score window, on the main window or on the analyze dialog.
+    COffScreenPicture* ScoreButtonHost(bool analyzeDialog) { return scoreButtonHosts_.at(analyzeDialog ? 1 : 0); }
+    // The score window, once it was shown.
+    CScoreWindow* ScoreWindow() { return scoreWindow_; }
 
 protected:
     // The close box, Escape and Enter leave the window open: only Close ends it.
@@ -141,6 +146,14 @@ private:
     void OnScorePlaying(bool playing);
     void SetPlayCaption(PlayMode mode, std::string_view caption);
     void ShowPowerSpectrum();
+    // The score window: made on first use, it shows the work as it stands.
+    void ShowScoreWindow();
+    void RefreshScoreWindow();
+    void ShowScorePlaying(bool synced);
+    // The score window's play commands, from a measure of its plan.
+    void PlayScoreFrom(std::size_t measure, bool withRecording);
+    // Input Score: the work exported as MusicXML into the work folder, opened in a score editor.
+    void InputScore();
 
     AppServices services_;
     SynthAccess synth_{services_.midiOut, services_.messages};
@@ -165,6 +178,8 @@ private:
     std::unique_ptr<CWavePicture> pictures_;
     CAreaDlg* areaDlg_ = nullptr;
     CAnalyzeDlg* analyzeDlg_ = nullptr;
+    CScoreWindow* scoreWindow_ = nullptr;
+    std::array<COffScreenPicture*, 2> scoreButtonHosts_{};
     QLabel* guidanceLabel_ = nullptr;
     CTuneScrollBars* scrollBars_ = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include <algorithm>
+
 namespace harkwell {
 
 std::optional<OpenFileChoice> CFileDialogPrompt::PromptOpen(const OpenFileRequest& request)
@@ -33,6 +35,14 @@ std::optional<std::string> CFileDialogPrompt::PromptSave(const SaveFileRequest& 
     for (const auto& filter : request.filters) filters << QString::fromStdString(DialogNameFilter(filter));
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    // A name typed without an ending takes the one of the filter chosen.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request, filters](const QString& chosen) {
+        const auto index = static_cast<std::size_t>(std::max<qsizetype>(filters.indexOf(chosen), 0));
+        if (index >= request.filters.size() || request.filters[index].patterns.empty()) return;
+        const std::string& pattern = request.filters[index].patterns.front();
+        if (pattern.rfind("*.", 0) == 0 && pattern.find_first_of("*?", 2) == std::string::npos)
+            dialog.setDefaultSuffix(QString::fromStdString(pattern.substr(2)));
+    });
     // The dialog asks before it replaces a file; read-only files are left out.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setFilter(dialog.filter() | QDir::Writable);

@@ -130,6 +130,19 @@ void CStretchCommands::Analyze()
     ShowPanel(dialog, windows_.main, windows_.areaPanel);
 }
 
+void CStretchCommands::AnalyzeBar(StretchSelection& mark, std::uint32_t start, std::uint32_t end)
+{
+    if (!tune_.Loaded()) return;
+    mark = {start, end, false};
+    CopyDown(mark);
+    // A bar too short to copy down has said so.
+    if (windows_.areaPanel.Stretch().dataStart != mark.start ||
+        windows_.areaPanel.Stretch().dataLength != mark.end - mark.start)
+        return;
+    windows_.areaPanel.Selection() = {0, mark.end - mark.start, false};
+    Analyze();
+}
+
 void CStretchCommands::BaseWidth()
 {
     const StretchSelection& piece = windows_.analyzeDialog.Selection();

@@ -34,6 +34,9 @@ public:
 
     void CopyDown(StretchSelection& mark);
     void Analyze();
+    // A bar of the score: the tune's mark becomes its frames, it is copied
+    // down whole and analysed, as the user would do by hand.
+    void AnalyzeBar(StretchSelection& mark, std::uint32_t start, std::uint32_t end);
     // The tune frame at which the bar of the analyze dialog is kept.
     std::uint32_t BarStart() const { return barStart_; }
     void BaseWidth();

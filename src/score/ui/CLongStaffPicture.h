@@ -2,6 +2,7 @@
 
 #include "common/MessageSink.h"
 #include "score/StaffLayout.h"
+#include "score/ui/CStaffInk.h"
 #include "widgets/PictureRect.h"
 #include "widgets/ui/COffScreenPicture.h"
 
@@ -79,20 +80,12 @@ private:
     Staff* Find(int staff);
     void ShowError();
     void PaintStaff(QPainter& painter, const Staff& staff);
-    // The notes that start together with one value, on one stem.
-    void PaintChord(QPainter& painter, const StaffLayout& layout, const std::vector<const Note*>& notes,
-                    SignsInForce& signs);
-    void PaintRest(QPainter& painter, const StaffLayout& layout, const Note& note);
-    // Draws a glyph of the staff's artwork into a rectangle, in a colour.
-    void DrawGlyph(QPainter& painter, const std::string& name, const QRectF& target, std::uint32_t colour);
 
     MessageSink& messages_;
     QPointer<COffScreenPicture> host_;
     std::int32_t span_;
     std::vector<Staff> staves_;
-    // Glyphs by name, and as tinted for a colour.
-    std::map<std::string, QImage> glyphs_;
-    std::map<std::pair<std::string, std::uint32_t>, QImage> tinted_;
+    CStaffInk ink_;
 };
 
 }  // namespace harkwell

@@ -50,16 +50,19 @@ TEST_F(CCopyDownDlgHelpTest, HelpOpensTheManualAndInputScoreTheNewestCompanion)
     EXPECT_TRUE(messages_.messages.empty());
 }
 
-TEST_F(CCopyDownDlgHelpTest, WithoutManualOrCompanionNothingOpensAndNothingIsShown)
+TEST_F(CCopyDownDlgHelpTest, WithoutManualOrScoreEditorNothingOpensAndInputScoreSaysWhatToInstall)
 {
     shell_.dataFolders = {(dir_.Path() / "nothing").string()};
     shell_.programsFolder = (dir_.Path() / "opt").string();
     auto window = Start();
     Click(window->ButtonHost(command::kHelp));
+    EXPECT_TRUE(messages_.messages.empty());
     Click(window->ButtonHost(command::kInputScore));
     EXPECT_TRUE(shell_.urls.empty());
     EXPECT_TRUE(shell_.programs.empty());
-    EXPECT_TRUE(messages_.messages.empty());
+    ASSERT_EQ(messages_.messages.size(), 1u);
+    EXPECT_EQ(messages_.messages[0].text.rfind("Input Score: no score editor is installed.\nInstall MuseScore", 0), 0u)
+        << messages_.messages[0].text;
 }
 
 TEST_F(CCopyDownDlgHelpTest, TheDesktopShellStartsTheCompanionOnItsOwn)
