@@ -117,6 +117,7 @@ void PlaybackControl::Sync(PlayMode mode, const PlaySource& tune, std::uint32_t 
     HARKWELL_ASSERT_ON_OWNER(interfaceThread_);
     if (playing_ || scorePlaying_ || !musicPlayer_) return;
     StartMode(mode, tune, start, end, speed, &song);
+    synced_ = playing_;
     hooks_.changed();
     // No synth rendered the score: it plays beside the wave instead (once the
     // wave starts, when its buffer is still being built).
@@ -180,6 +181,7 @@ void PlaybackControl::StartMode(PlayMode mode, const PlaySource& tune, std::uint
                                 double speed, const SyncedSong* synced)
 {
     playing_ = true;
+    synced_ = false;
     mode_ = mode;
     hooks_.caption(mode, "  Stop");
     player_.reset();
@@ -205,6 +207,7 @@ void PlaybackControl::StartMode(PlayMode mode, const PlaySource& tune, std::uint
 void PlaybackControl::NotStarted()
 {
     playing_ = false;
+    synced_ = false;
     hooks_.caption(mode_, "  Play");
 }
 
@@ -265,6 +268,7 @@ void PlaybackControl::SetIdle()
     // The caption of the window that started the playback, whichever stopped it.
     hooks_.caption(mode_, "  Play");
     playing_ = false;
+    synced_ = false;
 }
 
 bool PlaybackControl::StartPlayer(PlayBuffer buffer, const WaveFormat& format, const SyncedSong* synced)

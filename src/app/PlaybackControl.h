@@ -112,6 +112,8 @@ public:
     void LetGoOfTune();
 
     bool IsPlaying() const { return playing_; }
+    // Whether the running playback is a Sync Play's wave (its buffer may still be built).
+    bool IsSyncPlaying() const { return playing_ && synced_; }
     // Whether the running playback waits for its play buffer to be built.
     bool IsPreparing() const { return build_ != nullptr; }
     PlayMode Mode() const { return mode_; }
@@ -165,6 +167,7 @@ private:
     Hooks hooks_;
     ThreadChecker interfaceThread_;  // the thread that made the control
     bool playing_ = false;
+    bool synced_ = false;  // the running playback was started by Sync Play
     PlayMode mode_ = PlayMode::Main;
     ByteBlock playBuffer_;
     std::uint32_t playFrames_ = 0;

@@ -21,6 +21,7 @@
 #include "platform/MidiPorts.h"
 #include "platform/PortAudioWaveOutPort.h"
 #include "platform/QuietSoundProbing.h"
+#include "transcription/ui/CScoreWindow.h"
 #include "platform/ThreadTimerService.h"
 #include "widgets/ui/COffScreenPicture.h"
 
@@ -186,6 +187,21 @@ int main(int argc, char** argv)
         window.Dispatch(command::kMidPart);
         for (const int note : {60, 64, 67, 72}) DoubleClickKey(analyze, note);
         Save(analyze, "analyze.png");
+
+        // The whole tune on one page, the bar just written among the empty ones.
+        {
+            QWidget* button = window.ScoreButtonHost(false);
+            const QPoint middle(button->width() / 2, button->height() / 2);
+            QTest::mousePress(button, Qt::LeftButton, {}, middle);
+            QTest::mouseRelease(button, Qt::LeftButton, {}, middle);
+            if (window.ScoreWindow() != nullptr) {
+                Save(*window.ScoreWindow(), "score.png");
+                window.ScoreWindow()->hide();
+            } else {
+                std::cerr << "the score window did not open\n";
+                ++failures;
+            }
+        }
 
         GrabNextModal("area-list.png");
         window.Dispatch(command::kAreaList);

@@ -70,7 +70,10 @@ CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* p
         PlaybackControl::Hooks{
             [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); },
             [this](PlayMode mode, std::string_view caption) { SetPlayCaption(mode, caption); },
-            [this] { UpdateGuidance(); },
+            [this] {
+                UpdateGuidance();
+                ShowScoreCaptions();
+            },
             [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
             [this](bool playing) { OnScorePlaying(playing); }});
     dialogs_ = std::make_unique<CMainDialogs>(this, services_);
@@ -426,6 +429,12 @@ ScoreBar CCopyDownDlg::WrittenBar() const
 
 void CCopyDownDlg::SyncPlay()
 {
+    // Pressed while it plays, Sync Play stops both halves.
+    if (playback_->IsSyncPlaying() && playback_->Mode() == PlayMode::AnalyzeDialog) {
+        playback_->StopMode(PlayMode::AnalyzeDialog);
+        if (IsScorePlaying()) playback_->ToggleScore(WrittenBar());  // the bar played beside the wave
+        return;
+    }
     // Wave and score start together, or not at all while either plays.
     if (!TuneLoaded() || IsPlaying() || IsScorePlaying()) return;
     const auto [start, end] = PlayedStretch(analyzeDlg_->Stretch());
@@ -436,9 +445,18 @@ void CCopyDownDlg::SyncPlay()
 void CCopyDownDlg::OnScorePlaying(bool playing)
 {
     analyzeDlg_->SetScorePlaying(playing);
-    buttons_->SetCaption(static_cast<int>(command::kPlayScore), playing ? QStringLiteral("  Stop") : QStringLiteral("  Play"));
-    buttons_->ShowAll();
+    ShowScoreCaptions();
     ShowScorePlaying(IsPlaying() && playback_->Mode() == PlayMode::ScoreWindow);
+}
+
+void CCopyDownDlg::ShowScoreCaptions()
+{
+    // Each button says what a press does: "  Stop" for what it started, its own name otherwise.
+    const bool synced = playback_->IsSyncPlaying() && playback_->Mode() == PlayMode::AnalyzeDialog;
+    const bool scoreAlone = IsScorePlaying() && !synced && !(IsPlaying() && playback_->Mode() == PlayMode::ScoreWindow);
+    buttons_->SetCaption(static_cast<int>(command::kPlayScore), scoreAlone ? tr("  Stop") : tr("Play Score"));
+    buttons_->SetCaption(static_cast<int>(command::kSyncPlay), synced ? tr("  Stop") : tr("Sync Play"));
+    buttons_->ShowAll();
 }
 
 void CCopyDownDlg::ShowScoreWindow()

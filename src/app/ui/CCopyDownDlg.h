@@ -144,6 +144,8 @@ private:
     ScoreBar WrittenBar() const;
     void SyncPlay();
     void OnScorePlaying(bool playing);
+    // The captions of Play Score and Sync Play follow what plays.
+    void ShowScoreCaptions();
     void SetPlayCaption(PlayMode mode, std::string_view caption);
     void ShowPowerSpectrum();
     // The score window: made on first use, it shows the work as it stands.

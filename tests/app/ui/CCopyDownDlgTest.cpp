@@ -387,25 +387,36 @@ TEST_F(PlayScoreTest, PlayScoreStartsAndStopsTheWrittenBar)
     EXPECT_TRUE(window->IsScorePlaying());
     EXPECT_EQ(window->ButtonCaption(22), "  Stop");
     testing::Click(window->ButtonHost(22));
-    EXPECT_EQ(window->ButtonCaption(22), "  Play");
+    EXPECT_EQ(window->ButtonCaption(22), "Play Score") << "never a second \"  Play\" beside the wave's";
     for (int i = 0; i < 100 && window->IsScorePlaying(); ++i) QCoreApplication::processEvents();
     EXPECT_FALSE(window->IsScorePlaying());
     EXPECT_TRUE(midiOut_.SoundingNotes().empty());
     EXPECT_TRUE(messages_.messages.empty());
 
-    // Sync Play starts both, and is refused while either plays.
+    // Sync Play starts both and reads "  Stop"; pressed again, it stops both halves.
     testing::Click(window->ButtonHost(23));
     EXPECT_TRUE(window->IsPlaying());
     EXPECT_TRUE(window->IsScorePlaying());
     EXPECT_EQ(window->ButtonCaption(16), "  Stop");
-    const int closes = waveOut_.closes;
+    EXPECT_EQ(window->ButtonCaption(23), "  Stop");
+    EXPECT_EQ(window->ButtonCaption(22), "Play Score");
     testing::Click(window->ButtonHost(23));
-    EXPECT_TRUE(window->IsPlaying());
-    EXPECT_EQ(waveOut_.closes, closes);
-    testing::Click(window->ButtonHost(16));
-    testing::Click(window->ButtonHost(22));
     for (int i = 0; i < 100 && window->IsScorePlaying(); ++i) QCoreApplication::processEvents();
     EXPECT_FALSE(window->IsPlaying());
+    EXPECT_FALSE(window->IsScorePlaying());
+    EXPECT_EQ(window->ButtonCaption(16), "  Play");
+    EXPECT_EQ(window->ButtonCaption(23), "Sync Play");
+    EXPECT_EQ(window->ButtonCaption(22), "Play Score");
+    EXPECT_TRUE(midiOut_.SoundingNotes().empty());
+
+    // While the bar plays alone, Sync Play is refused.
+    testing::Click(window->ButtonHost(22));
+    const int closes = waveOut_.closes;
+    testing::Click(window->ButtonHost(23));
+    EXPECT_FALSE(window->IsPlaying());
+    EXPECT_EQ(waveOut_.closes, closes);
+    testing::Click(window->ButtonHost(22));
+    for (int i = 0; i < 100 && window->IsScorePlaying(); ++i) QCoreApplication::processEvents();
     EXPECT_FALSE(window->IsScorePlaying());
     EXPECT_TRUE(messages_.messages.empty());
 }
