@@ -390,6 +390,10 @@ void CCopyDownDlg::ShowTune()
     pictures_->Show(kTuneSlot);
     scrollBars_->SetTune(TuneLoaded(), TuneFrames());
     RefreshScoreWindow();
+    // The title names the tune first, so that windows and task bars tell copies apart.
+    const QString title = QStringLiteral("Copy Down Tool");
+    const std::string name = std::filesystem::path(tune_.Path()).filename().string();
+    setWindowTitle(TuneLoaded() && !name.empty() ? FromUtf8(name) + QStringLiteral(" \u2013 ") + title : title);
 }
 
 void CCopyDownDlg::PlayCommand(PlayMode mode)
@@ -637,7 +641,13 @@ void CCopyDownDlg::OnTuneRelease(std::uint32_t frame)
     UpdateGuidance();
 }
 
-void CCopyDownDlg::closeEvent(QCloseEvent* event) { event->ignore(); }
+void CCopyDownDlg::closeEvent(QCloseEvent* event)
+{
+    // The close box ends the program as Close does, the work saved first;
+    // the window goes only once it is.
+    event->ignore();
+    Dispatch(command::kClose);
+}
 
 void CCopyDownDlg::keyPressEvent(QKeyEvent* event)
 {

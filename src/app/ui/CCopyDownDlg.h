@@ -109,7 +109,7 @@ public:
     CScoreWindow* ScoreWindow() { return scoreWindow_; }
 
 protected:
-    // The close box, Escape and Enter leave the window open: only Close ends it.
+    // Escape and Enter leave the window open; the close box is Close.
     void reject() override {}
     void accept() override {}
     void closeEvent(QCloseEvent* event) override;

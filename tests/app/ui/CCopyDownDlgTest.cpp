@@ -139,13 +139,21 @@ TEST_F(CCopyDownDlgTest, WalksFromATuneToABarAndBackAfterARestart)
     EXPECT_TRUE(shell_.urls.empty());
 }
 
-TEST_F(CCopyDownDlgTest, OnlyCloseEndsTheWindow)
+TEST_F(CCopyDownDlgTest, TheTitleNamesTheTuneEscapeAndEnterLeaveTheWindowAndTheCloseBoxSavesAndEndsIt)
 {
     auto window = Start();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Copy Down Tool"));
+    LoadThroughThePrompt(*window, WriteTune(dir_, "tune.wav", 44100));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("tune.wav \u2013 Copy Down Tool"));
     QTest::keyClick(window.get(), Qt::Key_Escape);
     QTest::keyClick(window.get(), Qt::Key_Return);
-    window->close();
     EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("setup.ini")));
+
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000)) << "the close box is Close";
+    EXPECT_TRUE(std::filesystem::exists(dir_.File("setup.ini"))) << "the work was saved before the window went";
+    EXPECT_TRUE(messages_.messages.empty());
 }
 
 TEST_F(CCopyDownDlgTest, CopyDownNeedsAWideEnoughMarkAndKeepsTheAreasName)
