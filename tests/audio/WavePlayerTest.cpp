@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace harkwell {
@@ -187,8 +188,9 @@ protected:
         clock_.wait(lock, [&] { return now_ >= due || released_; });
     }
 
-    // Moves the clock on by the worker's next wait; false when the worker has ended instead.
-    bool Tick()
+    // Moves the clock on by the worker's next wait; false when the worker has
+    // ended instead. `whileHeld` runs while the worker waits, before it goes on.
+    bool Tick(const std::function<void()>& whileHeld = {})
     {
         std::unique_lock lock(mutex_);
         while (sleeps_ == sleepsSeen_) {
@@ -196,6 +198,7 @@ protected:
             clock_.wait_for(lock, std::chrono::milliseconds(1));
         }
         sleepsSeen_ = sleeps_;
+        if (whileHeld) whileHeld();
         now_ += WavePlayerSettings{}.stepIntervalMs;
         clock_.notify_all();
         return true;
@@ -227,8 +230,9 @@ protected:
 TEST_F(WavePlayerLostOutputTest, APositionThatStandsForTwoSecondsWithBuffersQueuedStopsThePlayer)
 {
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(Tick());
-    flowing_ = false;
-    ASSERT_TRUE(Tick());  // the last 10 ms that played
+    // The last 10 ms that played; the output stops before the worker's next
+    // step, whichever thread runs first.
+    ASSERT_TRUE(Tick([&] { flowing_ = false; }));
     // 1990 ms without a frame played: a slow output, still waited for.
     for (int i = 0; i < 199; ++i) ASSERT_TRUE(Tick());
     EXPECT_TRUE(player_->IsPlaying());
