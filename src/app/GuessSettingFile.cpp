@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kKey = "note-guess=";
 constexpr std::string_view kMoveOnKey = "move-on=";
+constexpr std::string_view kProductPageKey = "product-page=";
 // No setting file of ours comes near this; more is no such file.
 constexpr std::size_t kLargestFile = 64 * 1024;
 
@@ -32,18 +33,22 @@ std::vector<std::string_view> Lines(std::string_view text)
 
 }  // namespace
 
-GuessSettingFile::Reading GuessSettingFile::ReadSetting(std::string_view text, std::string_view key)
+std::optional<std::string> GuessSettingFile::ReadValue(std::string_view text, std::string_view key)
 {
-    Reading reading = Reading::Missing;
-    for (std::string_view line : Lines(text)) {
-        if (line.substr(0, key.size()) != key) continue;
-        const std::string_view value = line.substr(key.size());
-        reading = value == "1" ? Reading::On : value == "0" ? Reading::Off : Reading::Wrong;
-    }
-    return reading;
+    std::optional<std::string> value;
+    for (std::string_view line : Lines(text))
+        if (line.substr(0, key.size()) == key) value = std::string(line.substr(key.size()));
+    return value;
 }
 
-std::string GuessSettingFile::WithSetting(std::string_view text, bool on, std::string_view key)
+GuessSettingFile::Reading GuessSettingFile::ReadSetting(std::string_view text, std::string_view key)
+{
+    const std::optional<std::string> value = ReadValue(text, key);
+    if (!value) return Reading::Missing;
+    return *value == "1" ? Reading::On : *value == "0" ? Reading::Off : Reading::Wrong;
+}
+
+std::string GuessSettingFile::WithValue(std::string_view text, std::string_view key, std::string_view value)
 {
     std::string result;
     bool written = false;
@@ -52,7 +57,7 @@ std::string GuessSettingFile::WithSetting(std::string_view text, bool on, std::s
             if (written) continue;  // one setting line is enough
             written = true;
             result += key;
-            result += on ? "1" : "0";
+            result += value;
         } else {
             result += line;
         }
@@ -60,9 +65,15 @@ std::string GuessSettingFile::WithSetting(std::string_view text, bool on, std::s
     }
     if (!written) {
         result += key;
-        result += on ? "1\n" : "0\n";
+        result += value;
+        result += '\n';
     }
     return result;
+}
+
+std::string GuessSettingFile::WithSetting(std::string_view text, bool on, std::string_view key)
+{
+    return WithValue(text, key, on ? "1" : "0");
 }
 
 std::string GuessSettingFile::WithSetting(std::string_view text, bool on) { return WithSetting(text, on, kKey); }
@@ -94,6 +105,7 @@ GuessSettingFile::GuessSettingFile(std::string path, MessageSink& sink) : path_(
         ShowPlainMessage(sink_, FileDetail(path_, "note-guess is neither 0 nor 1; the note guess is off"));
         break;
     }
+    productPage_ = ReadValue(text_, kProductPageKey).value_or("");
     switch (ReadSetting(text_, kMoveOnKey)) {
     case Reading::On: moveOn_ = true; break;
     case Reading::Off:
@@ -116,8 +128,18 @@ bool GuessSettingFile::SetMoveOn(bool on)
     return Write(WithSetting(text_, on, kMoveOnKey));
 }
 
+bool GuessSettingFile::SetProductPageShown(std::string_view version)
+{
+    productPage_ = version;
+    return Write(WithValue(text_, kProductPageKey, version));
+}
+
 bool GuessSettingFile::Write(const std::string& text)
 {
+    if (!writable_) {
+        text_ = text;
+        return true;
+    }
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     if (!WriteWholeFile(sink_, path_, bytes)) return false;
     text_ = text;

@@ -2,6 +2,7 @@
 
 #include "common/MessageSink.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,9 @@ namespace harkwell {
 //
 //     note-guess=1
 //     move-on=1
+//     product-page=1.0
 //
+// The last names the version whose product page was shown at a start.
 // A setting missing from the file is off. Lines it does not know are left
 // alone when it is written again.
 class GuessSettingFile {
@@ -35,6 +38,19 @@ public:
     // Keeps the setting and writes the file at once; false after a message.
     [[nodiscard]] bool SetMoveOn(bool on);
 
+    // The version whose product page was shown; empty when none was.
+    const std::string& ProductPageShown() const { return productPage_; }
+    // Keeps the version and writes the file at once; false after a message.
+    [[nodiscard]] bool SetProductPageShown(std::string_view version);
+
+    // Another copy of the program works in the folder, or the program ends:
+    // settings still change for this run, but the file is left as it is.
+    void KeepFileAsItIs() { writable_ = false; }
+
+    // The text with `key` ("name=") set to `value`, every other line as it was.
+    static std::string WithValue(std::string_view text, std::string_view key, std::string_view value);
+    // The value of the last line of `key`; none when no line has it.
+    static std::optional<std::string> ReadValue(std::string_view text, std::string_view key);
     // The text with the setting of `key` ("name=") put in, every other line as it was.
     static std::string WithSetting(std::string_view text, bool on, std::string_view key);
     static std::string WithSetting(std::string_view text, bool on);  // the note guess
@@ -50,6 +66,8 @@ private:
     std::string text_;
     bool on_ = false;
     bool moveOn_ = false;
+    std::string productPage_;
+    bool writable_ = true;
 };
 
 }  // namespace harkwell

@@ -34,21 +34,28 @@ std::string FileUrl(const std::string& absolutePath)
     return url;
 }
 
-bool OpenManual(Shell& shell, std::ostream& errors)
+bool OpenManual(Shell& shell, std::string& why)
 {
     const std::vector<std::string> folders = shell.DataFolders();
     const std::optional<std::string> page = FindManual(folders);
     if (!page) {
-        errors << "Help: no manual found; looked for " << kManualIndex << " in";
-        for (const std::string& folder : folders) errors << ' ' << folder;
-        errors << '\n';
+        why = "The manual was not found. It is looked for as ";
+        why += kManualIndex;
+        why += " in:";
+        for (const std::string& folder : folders) why += "\n" + folder;
+        why += "\nInstall Harkwell again to have it back.";
         return false;
     }
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(*page, error);
-    const std::string url = FileUrl(error ? *page : absolute.lexically_normal().string());
-    if (!shell.OpenUrl(url)) {
-        errors << "Help: no browser could open " << url << '\n';
+    const std::string path = error ? *page : absolute.lexically_normal().string();
+    const char* const install = "Install a web browser (the package firefox-esr, say), or open this file in one:\n";
+    if (!shell.HasWebBrowser()) {
+        why = std::string("The manual cannot be shown: this desktop has no web browser. ") + install + path;
+        return false;
+    }
+    if (!shell.OpenUrl(FileUrl(path))) {
+        why = std::string("The web browser could not be started to show the manual. ") + install + path;
         return false;
     }
     return true;

@@ -3,7 +3,6 @@
 #include "common/Shell.h"
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,9 @@ std::optional<std::string> FindManual(const std::vector<std::string>& dataFolder
 // unreserved characters and "/" percent-encoded.
 std::string FileUrl(const std::string& absolutePath);
 
-// The Help command: opens the manual at its index page in the desktop's
-// browser. Without a manual or a browser nothing opens, and `errors` is told why.
-bool OpenManual(Shell& shell, std::ostream& errors);
+// The Help command: opens the manual at its index page in the desktop's web
+// browser. Without a manual or a browser nothing opens, and `why` tells the
+// user where the manual is looked for or lies, and what to install.
+bool OpenManual(Shell& shell, std::string& why);
 
 }  // namespace harkwell

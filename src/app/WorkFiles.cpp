@@ -135,6 +135,7 @@ void WorkFiles::Finish()
 {
     if (finished_) return;
     finished_ = true;
+    guessSetting_.KeepFileAsItIs();
     setupFile_->Forget();
     setupFile_.reset();
 }

@@ -24,6 +24,9 @@ public:
     [[nodiscard]] virtual std::vector<std::string> FlatpakApps() = 0;
     // Whether the desktop has a program of its choice for opening the file.
     [[nodiscard]] virtual bool HasDefaultProgramFor(const std::string& path) = 0;
+    // Whether the desktop has a web browser: a program that takes web
+    // addresses, not merely one that opens HTML files (an editor may).
+    [[nodiscard]] virtual bool HasWebBrowser() = 0;
 };
 
 }  // namespace harkwell

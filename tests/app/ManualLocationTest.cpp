@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 namespace harkwell {
 namespace {
@@ -66,34 +65,47 @@ TEST(ManualLocationTest, HelpOpensTheIndexPageInTheBrowser)
     PutManual(dir.Path() / "share");
     RecordingShell shell;
     shell.dataFolders = {(dir.Path() / "missing").string(), (dir.Path() / "share").string()};
-    std::ostringstream errors;
-    EXPECT_TRUE(OpenManual(shell, errors));
+    std::string why;
+    EXPECT_TRUE(OpenManual(shell, why));
     EXPECT_EQ(shell.urls, std::vector<std::string>{FileUrl((dir.Path() / "share" / kManualIndex).string())});
-    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(why, "");
 }
 
-TEST(ManualLocationTest, NoManualOpensNothingAndSaysWhereItLooked)
+// What the user is told when the manual cannot be shown: where it is looked
+// for, or where it lies and what to install.
+TEST(ManualLocationTest, WithoutAManualOrABrowserTheUserIsToldWhereAndWhatToInstall)
 {
     TempDir dir;
-    RecordingShell shell;
-    shell.dataFolders = {(dir.Path() / "a").string(), "/nowhere/harkwell"};
-    std::ostringstream errors;
-    EXPECT_FALSE(OpenManual(shell, errors));
-    EXPECT_TRUE(shell.urls.empty());
-    EXPECT_EQ(errors.str(), "Help: no manual found; looked for manual/index.htm in " + (dir.Path() / "a").string() +
-                                " /nowhere/harkwell\n");
-}
-
-TEST(ManualLocationTest, NoBrowserIsToldOnStderr)
-{
-    TempDir dir;
-    PutManual(dir.Path());
-    RecordingShell shell;
-    shell.dataFolders = {dir.Path().string()};
-    shell.opens = false;
-    std::ostringstream errors;
-    EXPECT_FALSE(OpenManual(shell, errors));
-    EXPECT_EQ(errors.str(), "Help: no browser could open " + FileUrl((dir.Path() / kManualIndex).string()) + "\n");
+    PutManual(dir.Path() / "share");
+    const std::string index = (dir.Path() / "share" / kManualIndex).string();
+    struct Case {
+        const char* name;
+        bool manual, browser, opens;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"no manual", false, true, true,
+         "The manual was not found. It is looked for as manual/index.htm in:\n" + (dir.Path() / "a").string() +
+             "\n/nowhere/harkwell\nInstall Harkwell again to have it back."},
+        {"no browser", true, false, true,
+         "The manual cannot be shown: this desktop has no web browser. Install a web browser (the package "
+         "firefox-esr, say), or open this file in one:\n" + index},
+        {"the browser fails", true, true, false,
+         "The web browser could not be started to show the manual. Install a web browser (the package "
+         "firefox-esr, say), or open this file in one:\n" + index},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingShell shell;
+        shell.dataFolders = c.manual ? std::vector<std::string>{(dir.Path() / "share").string()}
+                                     : std::vector<std::string>{(dir.Path() / "a").string(), "/nowhere/harkwell"};
+        shell.hasWebBrowser = c.browser;
+        shell.opens = c.opens;
+        std::string why;
+        EXPECT_FALSE(OpenManual(shell, why));
+        EXPECT_EQ(why, c.said);
+        EXPECT_EQ(shell.urls.size(), c.browser && c.manual ? 1u : 0u) << "nothing is handed to a program that is no browser";
+    }
 }
 
 }  // namespace

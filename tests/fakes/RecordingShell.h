@@ -28,6 +28,7 @@ public:
     std::string SearchPath() override { return searchPath; }
     std::vector<std::string> FlatpakApps() override { return flatpakApps; }
     bool HasDefaultProgramFor(const std::string&) override { return hasDefaultProgram; }
+    bool HasWebBrowser() override { return hasWebBrowser; }
 
     std::vector<std::string> urls;
     std::vector<std::string> programs;
@@ -40,6 +41,7 @@ public:
     std::string searchPath;         // empty: no program is found on it
     std::vector<std::string> flatpakApps;
     bool hasDefaultProgram = false;
+    bool hasWebBrowser = true;
 };
 
 }  // namespace harkwell::testing

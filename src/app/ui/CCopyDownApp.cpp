@@ -1,5 +1,6 @@
 #include "app/ui/CCopyDownApp.h"
 
+#include "app/ProductPage.h"
 #include "app/WorkFolderLock.h"
 #include "platform/TerminationSignals.h"
 
@@ -48,14 +49,14 @@ bool AskToWorkWithoutSaving(const std::string& workDir)
 
 int CCopyDownApp::Run()
 {
-    // The program works without its product page; nothing more to do when it cannot be shown.
-    (void)OpenProductPage(services_.shell);
     // Made first: a request to end during the start-up waits for the window.
     TerminationSignals endRequests;
     const WorkFolderLock folderLock(workDir_);
     if (folderLock.InUse() && !AskToWorkWithoutSaving(workDir_)) return 0;
     CCopyDownDlg mainWindow(services_, workDir_);
     if (folderLock.InUse()) mainWindow.KeepWorkFilesAsTheyAre();
+    // The program works without its product page; nothing more to do when it cannot be shown.
+    (void)ShowProductPageOnce(mainWindow.Settings(), services_.shell, [this] { return OpenProductPage(services_.shell); });
 
     windowAtExit = &mainWindow;
     static const bool atExitRegistered = std::atexit(SaveWorkAtExit) == 0;

@@ -231,7 +231,11 @@ void CCopyDownDlg::Dispatch(std::uint32_t command)
         RefreshScoreWindow();
         break;
     // Help leaves the work as it is; what it could not open goes to stderr.
-    case command::kHelp: (void)OpenManual(services_.shell, std::cerr); break;
+    case command::kHelp: {
+        std::string why;
+        if (!OpenManual(services_.shell, why)) ShowPlainMessage(services_.messages, why);
+        break;
+    }
     case command::kInputScore: InputScore(); break;
     case kScoreButton:
     case kAnalyzeScoreButton: ShowScoreWindow(); break;

@@ -66,6 +66,8 @@ public:
     void SaveWorkNow();
     // False when the work could not be saved at the end.
     bool WorkSaved() const { return workSaved_; }
+    // The program's own settings beside setup.ini.
+    GuessSettingFile& Settings() { return files_.GuessSetting(); }
     // Another copy of the program works in this folder: this one reads the
     // work files but never writes them.
     void KeepWorkFilesAsTheyAre()

@@ -61,6 +61,18 @@ std::vector<std::string> CDesktopShell::FlatpakApps()
     return apps;
 }
 
+bool CDesktopShell::HasWebBrowser()
+{
+    // A browser the user named, or the desktop's handler of web addresses:
+    // an editor may be the handler of HTML files, never of http.
+    const char* named = std::getenv("BROWSER");
+    if (named != nullptr && *named != '\0') return true;
+    for (const QString& scheme : {QStringLiteral("x-scheme-handler/https"), QStringLiteral("x-scheme-handler/http")})
+        if (!AnswerOf(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), scheme}).isEmpty())
+            return true;
+    return false;
+}
+
 bool CDesktopShell::HasDefaultProgramFor(const std::string& path)
 {
     const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));

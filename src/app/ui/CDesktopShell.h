@@ -24,6 +24,7 @@ public:
     [[nodiscard]] std::vector<std::string> FlatpakApps() override;
     // Asks xdg-mime for the default program of the file's type and of its aliases.
     [[nodiscard]] bool HasDefaultProgramFor(const std::string& path) override;
+    [[nodiscard]] bool HasWebBrowser() override;
 
 private:
     std::string programsFolder_;

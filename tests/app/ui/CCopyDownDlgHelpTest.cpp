@@ -50,13 +50,15 @@ TEST_F(CCopyDownDlgHelpTest, HelpOpensTheManualAndInputScoreTheNewestCompanion)
     EXPECT_TRUE(messages_.messages.empty());
 }
 
-TEST_F(CCopyDownDlgHelpTest, WithoutManualOrScoreEditorNothingOpensAndInputScoreSaysWhatToInstall)
+TEST_F(CCopyDownDlgHelpTest, WithoutManualOrScoreEditorNothingOpensAndEachSaysWhatToInstall)
 {
     shell_.dataFolders = {(dir_.Path() / "nothing").string()};
     shell_.programsFolder = (dir_.Path() / "opt").string();
     auto window = Start();
     Click(window->ButtonHost(command::kHelp));
-    EXPECT_TRUE(messages_.messages.empty());
+    ASSERT_EQ(messages_.messages.size(), 1u);
+    EXPECT_EQ(messages_.messages[0].text.rfind("The manual was not found.", 0), 0u) << messages_.messages[0].text;
+    messages_.messages.clear();
     Click(window->ButtonHost(command::kInputScore));
     EXPECT_TRUE(shell_.urls.empty());
     EXPECT_TRUE(shell_.programs.empty());
