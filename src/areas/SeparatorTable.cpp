@@ -116,6 +116,25 @@ int SeparatorTable::Tempo(int index, std::uint32_t sampleRate) const
     return TruncateToInt(60.0 / ((1.0 / (NoteValueOf(index) * 0.5)) * seconds));
 }
 
+bool SeparatorTable::SetTempo(int index, int bpm, std::uint32_t sampleRate)
+{
+    if (bpm <= 0 || sampleRate == 0 || index < 0 || index >= separatorCount) return false;
+    const std::size_t at = static_cast<std::size_t>(index);
+    const std::int32_t before = baseLength[at];
+    const double frames = 60.0 / bpm * sampleRate * NoteValueOf(index) * 0.5;
+    if (!(frames < std::numeric_limits<std::int32_t>::max())) return false;
+    // The tempo shown is truncated: step from the nearest length to one that shows `bpm`.
+    std::int32_t length = std::max<std::int32_t>(static_cast<std::int32_t>(std::lround(frames)), 1);
+    baseLength[at] = length;
+    while (Tempo(index, sampleRate) < bpm && length > 1) baseLength[at] = --length;
+    while (Tempo(index, sampleRate) > bpm) baseLength[at] = ++length;
+    if (length < kMinBaseLength || Tempo(index, sampleRate) != bpm) {
+        baseLength[at] = before;
+        return false;
+    }
+    return true;
+}
+
 int SeparatorTable::LengthMilliseconds(int index, std::uint32_t sampleRate) const
 {
     if (sampleRate == 0) return 0;

@@ -71,6 +71,10 @@ struct SeparatorTable {
 
     // Quarter notes per minute of separator i.
     int Tempo(int index, std::uint32_t sampleRate) const;
+    // Sets the base length of separator i to the one whose Tempo is `bpm`
+    // (the nearest such length). False, and nothing changed, for a tempo no
+    // base length of kMinBaseLength frames or more gives.
+    [[nodiscard]] bool SetTempo(int index, int bpm, std::uint32_t sampleRate);
     // The base note length of separator i in whole milliseconds.
     int LengthMilliseconds(int index, std::uint32_t sampleRate) const;
 

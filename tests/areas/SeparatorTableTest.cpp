@@ -115,6 +115,27 @@ TEST(SeparatorTable, ChangingTheNoteValueKeepsTheTempo)
     EXPECT_EQ(table.Tempo(0, kRate), 120);
 }
 
+TEST(SeparatorTable, ATempoSetsTheBaseLengthThatShowsIt)
+{
+    struct Case {
+        int baseNote, bpm;
+        std::int32_t length;  // 0: refused, the length kept
+    };
+    const Case cases[] = {
+        {1, 120, 22050}, {0, 120, 11025}, {3, 60, 176400}, {1, 133, 19894}, {1, 7, 378000},
+        {1, 600, 4410},  {1, 601, 0},     {1, 0, 0},       {0, 1200, 0},    {2, 1, 5292000},
+    };
+    for (const Case& c : cases) {
+        SeparatorTable table = TableOf({{0, c.baseNote, 0, 50000}});
+        const bool set = table.SetTempo(0, c.bpm, kRate);
+        EXPECT_EQ(set, c.length != 0) << c.bpm;
+        EXPECT_EQ(table.baseLength[0], set ? c.length : 50000) << c.bpm;
+        if (set) {
+            EXPECT_EQ(table.Tempo(0, kRate), c.bpm);
+        }
+    }
+}
+
 TEST(SeparatorTable, AShorterNoteValueKeepsAtLeastOneFrame)
 {
     // A table read from a file may hold lengths far below what the dialog takes.

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 namespace harkwell {
@@ -55,6 +56,7 @@ CInfoDlg::CInfoDlg(QWidget* parent, SeparatorTable& table, int index, std::uint3
     ShowLengthAndTempo();
 
     connect(length_, &QSpinBox::textChanged, this, &CInfoDlg::OnLengthText);
+    connect(tempo_, &QLineEdit::editingFinished, this, &CInfoDlg::OnTempoEdited);
     connect(noteValues_, &QComboBox::currentIndexChanged, this, &CInfoDlg::OnNoteValue);
     connect(timeSignatures_, &QComboBox::currentIndexChanged, this, &CInfoDlg::OnTimeSignature);
     ready_ = true;
@@ -84,6 +86,31 @@ void CInfoDlg::OnLengthText(const QString& text)
         return;
     }
     table_.baseLength[static_cast<std::size_t>(index_)] = FramesFromMilliseconds(ms, sampleRate_);
+    tempo_->setText(QString::number(table_.Tempo(index_, sampleRate_)));
+    drawSeparators_();
+}
+
+void CInfoDlg::OnTempoEdited()
+{
+    if (!ready_) return;
+    const QString shown = QString::number(table_.Tempo(index_, sampleRate_));
+    if (tempo_->text().trimmed() == shown) return;
+    bool number = false;
+    const int bpm = tempo_->text().trimmed().toInt(&number);
+    if (!number || !table_.SetTempo(index_, bpm, sampleRate_)) {
+        // The fastest tempo is the one of the shortest base length.
+        SeparatorTable fastest = table_;
+        fastest.baseLength[static_cast<std::size_t>(index_)] = kMinBaseLength;
+        tempo_->setText(shown);
+        ShowPlainMessage(messages_, tr("The tempo must be a whole number of beats per minute from 1 to %1.")
+                                        .arg(fastest.Tempo(index_, sampleRate_))
+                                        .toStdString());
+        return;
+    }
+    // The length box follows without rounding the length to its milliseconds.
+    const QSignalBlocker quiet(length_);
+    length_->setValue(table_.LengthMilliseconds(index_, sampleRate_));
+    tempo_->setText(QString::number(table_.Tempo(index_, sampleRate_)));
     drawSeparators_();
 }
 

@@ -35,6 +35,8 @@ public:
 private:
     void ShowLengthAndTempo();
     void OnLengthText(const QString& text);
+    // A tempo typed sets the base length that gives it.
+    void OnTempoEdited();
     void OnNoteValue(int index);
     void OnTimeSignature(int index);
 

@@ -128,11 +128,32 @@ TEST_F(CBarDlgTest, TheDetailsEditTheSeparatorAtOnce)
             EXPECT_EQ(info.LengthBox()->value(), 500);
             EXPECT_EQ(info.TempoBox()->text(), "60");
 
-            // Typing 250: the length changes at once, the tempo box only later.
+            // Typing 250: the length and the tempo change at once.
             info.LengthBox()->findChild<QLineEdit*>()->setText(QStringLiteral("250"));
             EXPECT_EQ(Table().baseLength[0], 11025);
-            EXPECT_EQ(info.TempoBox()->text(), "60");
+            EXPECT_EQ(info.TempoBox()->text(), "120");
             EXPECT_EQ(TuneBarLines()[1], 4u * 22050) << "the bar lines follow at once: four quarters of two eighths";
+
+            // A tempo typed sets the length that gives it; one no length gives is refused and named.
+            const auto typeTempo = [&](const char* text) {
+                info.TempoBox()->setText(QString::fromUtf8(text));
+                emit info.TempoBox()->editingFinished();
+            };
+            typeTempo("90");
+            EXPECT_EQ(Table().baseLength[0], 14700) << "an eighth of a quarter of 2/3 s";
+            EXPECT_EQ(info.LengthBox()->value(), 333);
+            EXPECT_EQ(info.TempoBox()->text(), "90");
+            EXPECT_TRUE(messages_.messages.empty());
+            for (const char* wrong : {"0", "fast", "1300"}) {
+                SCOPED_TRACE(wrong);
+                typeTempo(wrong);
+                EXPECT_EQ(Table().baseLength[0], 14700);
+                EXPECT_EQ(info.TempoBox()->text(), "90");
+                EXPECT_EQ(messages_.Texts(),
+                          std::vector<std::string>{
+                              "The tempo must be a whole number of beats per minute from 1 to 300."});
+                messages_.messages.clear();
+            }
 
             info.LengthBox()->findChild<QLineEdit*>()->setText(QStringLiteral("500"));
             ASSERT_EQ(Table().baseLength[0], 22050);
