@@ -1,9 +1,9 @@
 // Redrawing the score window's page: a tune of 200 bars of 4/4, every one
 // written with notes, chords and rests, drawn whole, and the part the
 // window shows at once.
+#include "BenchApplication.h"
 #include "transcription/ui/CScorePicture.h"
 
-#include <QApplication>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -15,19 +15,7 @@ namespace {
 constexpr std::uint32_t kBars = 200;
 constexpr std::uint32_t kBarFrames = 88200;  // 4/4 at 120 quarters a minute
 
-// Widgets need an application; another benchmark may have made it already.
-struct Application {
-    Application()
-    {
-        if (QApplication::instance() != nullptr) return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "harkwell_bench";
-        static char* argv[] = {name, nullptr};
-        owned = std::make_unique<QApplication>(argc, argv);
-    }
-    std::unique_ptr<QApplication> owned;
-};
+using harkwell::bench::Application;
 
 harkwell::Transcription WrittenTune()
 {

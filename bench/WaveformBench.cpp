@@ -2,10 +2,9 @@
 // window's 880 × 80 picture, wholly visible (zoom 1) and zoomed in (zoom 39),
 // scrolled to the middle.
 #include "audio/ui/CWavePicture.h"
+#include "BenchApplication.h"
 #include "BenchSupport.h"
 #include "common/StderrMessageSink.h"
-
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -21,19 +20,7 @@ using harkwell::COffScreenPicture;
 
 constexpr std::uint32_t kFrames = 158760000;  // 60 minutes at 44100 Hz
 
-// Widgets need an application; another benchmark may have made it already.
-struct Application {
-    Application()
-    {
-        if (QApplication::instance() != nullptr) return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "harkwell_bench";
-        static char* argv[] = {name, nullptr};
-        owned = std::make_unique<QApplication>(argc, argv);
-    }
-    std::unique_ptr<QApplication> owned;
-};
+using harkwell::bench::Application;
 
 // Everything the redraws need, made once: making the hour of samples and the
 // picture's summary of them takes far longer than any redraw. The picture
