@@ -74,6 +74,7 @@ CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* p
     analyzeDlg_->SetGridChanged(
         [this](const ScoreGrid& grid) { (void)keptBars_.Keep(stretches_->BarStart(), grid, setup_); });
     analyzeDlg_->SetMoveOn(files_.GuessSetting().MoveOn());
+    analyzeDlg_->SetTune([this] { return tune_.AnalysisSamples(); });
     CreateButtons();
     AttachPanelPictures();
     UpdateGuidance();

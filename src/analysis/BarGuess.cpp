@@ -1,0 +1,185 @@
+#include "analysis/BarGuess.h"
+
+#include "analysis/BandWhitening.h"
+#include "analysis/BlockAverage.h"
+#include "analysis/OnsetStrength.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace harkwell {
+
+namespace {
+
+// A note's power: the strongest bin near each of its first partials.
+constexpr int kPowerPartials = 8;
+constexpr double kHighestPowerHz = 8000.0;
+
+double NotePower(const std::vector<double>& magnitude, double binHz, int note)
+{
+    const double f0 = 440.0 * std::exp2((note - 69) / 12.0);
+    const double halfSemitone = std::exp2(0.5 / 12.0);
+    double power = 0.0;
+    for (int m = 1; m <= kPowerPartials && m * f0 < kHighestPowerHz; ++m) {
+        const double centre = m * f0 / binHz;
+        const auto from = static_cast<std::size_t>(std::max(std::floor(centre / halfSemitone), 1.0));
+        const auto to = std::min(static_cast<std::size_t>(std::ceil(centre * halfSemitone)), magnitude.size() - 1);
+        double peak = 0.0;
+        for (std::size_t k = from; k <= to; ++k) peak = std::max(peak, magnitude[k]);
+        power += peak * peak;
+    }
+    return power;
+}
+
+// The frames of the one block a stretch this long is measured in.
+std::int64_t BlockFrames(const BlockAverage& spectrum, std::int64_t frames)
+{
+    auto block = static_cast<std::int64_t>(spectrum.BlockSize());
+    while (block > frames) block /= 2;
+    return block;
+}
+
+struct Candidate {
+    int note = 0;
+    double strength = 0.0;
+};
+
+// What is heard at one sixteenth: the spectrum after its start, and the notes that began there.
+struct Sixteenth {
+    std::vector<double> after;
+    std::vector<Candidate> started;
+};
+
+}  // namespace
+
+std::int64_t ShortestGuessedBar(std::int32_t sampleRate, int sixteenths)
+{
+    return static_cast<std::int64_t>(BlockAverage::ShortestStretchAt(sampleRate)) * std::max(sixteenths, 1);
+}
+
+BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t frames, int sixteenths,
+                  const BarGuessSettings& settings)
+{
+    BarGuess guess;
+    const std::int64_t total = tune.FrameCount();
+    if (!tune.Readable() || first < 0 || frames <= 0 || first + frames > total) {
+        guess.outcome = BarGuess::Outcome::Unreadable;
+        return guess;
+    }
+    sixteenths = std::clamp(sixteenths, 1, 16);
+    if (frames < ShortestGuessedBar(tune.sampleRate, sixteenths)) return guess;
+    guess.outcome = BarGuess::Outcome::Guessed;
+
+    const double sixteenth = double(frames) / sixteenths;
+    BlockAverage spectrum(tune.sampleRate);
+    const auto shortest = static_cast<std::int64_t>(spectrum.ShortestStretch());
+    const auto span = static_cast<std::int64_t>(
+        std::min({sixteenth, settings.longestSpectrumSeconds * tune.sampleRate, double(spectrum.BlockSize())}));
+    const auto tolerance = static_cast<std::int64_t>(settings.toleranceSeconds * tune.sampleRate);
+
+    OnsetStrength onsets(tune.sampleRate);
+    const auto hop = static_cast<std::int64_t>(onsets.Hop());
+    if (!onsets.Measure(tune, first - tolerance - hop, frames + 2 * tolerance + 2 * hop)) {
+        guess.outcome = BarGuess::Outcome::Unreadable;
+        return guess;
+    }
+
+    std::vector<Sixteenth> heard(static_cast<std::size_t>(sixteenths));
+    std::vector<double> before, justBefore, difference, afterWhitened;
+    std::vector<double> onsetStrength(static_cast<std::size_t>(sixteenths), 0.0);
+    for (int p = 0; p < sixteenths; ++p) {
+        const auto grid = first + static_cast<std::int64_t>(std::llround(p * sixteenth));
+        const OnsetStrength::Peak peak = onsets.StrongestNear(grid, tolerance);
+        onsetStrength[static_cast<std::size_t>(p)] = peak.strength;
+        const std::int64_t start = std::clamp<std::int64_t>(peak.strength > 0.0 ? peak.frame : grid, 0, total);
+        const std::int64_t length = std::min(span, total - start);
+        if (length < shortest) continue;
+        Sixteenth& here = heard[static_cast<std::size_t>(p)];
+        if (!spectrum.Measure(tune, start, length, here.after)) continue;
+        // Before the tune's first frame there was silence.
+        if (start - length < 0 || !spectrum.Measure(tune, start - length, length, before))
+            before.assign(here.after.size(), 0.0);
+        difference.resize(here.after.size());
+        const double keep = settings.subtraction * settings.subtraction;
+        for (std::size_t k = 0; k < difference.size(); ++k)
+            difference[k] = std::sqrt(std::max(here.after[k] * here.after[k] - keep * before[k] * before[k], 0.0));
+        WhitenBands(difference, spectrum.BinHz());
+        const auto notes = EstimateNotes({difference, spectrum.BinHz(), spectrum.LobeBins()}, settings.salience);
+        // What sounded right before the start: a block of a quarter of the length, its peaks scaled as the long one's.
+        const std::int64_t tail = BlockFrames(spectrum, length) / 4;
+        const double tailScale = double(BlockFrames(spectrum, length)) / double(tail);
+        if (start - tail < 0 || !spectrum.Measure(tune, start - tail, tail, justBefore)) justBefore.assign(here.after.size(), 0.0);
+        // What sounds after the start, new or not: a new note heard an octave
+        // or a twelfth too high in the difference is the lower one that sounds.
+        afterWhitened = here.after;
+        WhitenBands(afterWhitened, spectrum.BinHz());
+        const auto heardNotes = EstimateNotes({afterWhitened, spectrum.BinHz(), spectrum.LobeBins()}, settings.salience);
+        const auto sounds = [&](int note) {
+            return std::any_of(heardNotes.begin(), heardNotes.end(), [note](const NoteSalience& h) { return h.note == note; });
+        };
+        for (NoteSalience n : notes) {
+            if (!sounds(n.note))
+                for (int below : {12, 19, 24})
+                    if (sounds(n.note - below) && std::none_of(notes.begin(), notes.end(), [&](const NoteSalience& o) {
+                            return o.note == n.note - below;
+                        })) {
+                        n.note -= below;
+                        break;
+                    }
+            if (std::any_of(guess.weighed.begin(), guess.weighed.end(),
+                            [&](const WeighedNote& w) { return w.position == p && w.note == n.note; }))
+                continue;
+            const double now = NotePower(here.after, spectrum.BinHz(), n.note);
+            const double then = tailScale * tailScale * NotePower(justBefore, spectrum.BinHz(), n.note);
+            WeighedNote w;
+            w.position = p;
+            w.note = n.note;
+            w.salience = n.salience;
+            w.ofSixteenth = n.salience / notes.front().salience;
+            w.rise = then > 0.0 ? now / then : 1e9;
+            guess.weighed.push_back(w);
+        }
+    }
+    const double strongest = std::accumulate(guess.weighed.begin(), guess.weighed.end(), 0.0,
+                                             [](double m, const WeighedNote& w) { return std::max(m, w.salience); });
+    const double loudest = *std::max_element(onsetStrength.begin(), onsetStrength.end());
+    for (WeighedNote& w : guess.weighed) {
+        w.ofBar = w.salience / strongest;
+        w.onset = loudest > 0.0 ? onsetStrength[static_cast<std::size_t>(w.position)] / loudest : 0.0;
+        w.kept = w.ofBar >= settings.barRatio && w.rise >= settings.rise && w.ofSixteenth >= settings.sixteenthRatio &&
+                 w.onset >= settings.onset;
+        if (w.kept) heard[static_cast<std::size_t>(w.position)].started.push_back({w.note, w.salience});
+    }
+
+    // The bar's notes, each lasting until the next start or until it fades.
+    std::vector<int> starts;
+    for (int p = 0; p < sixteenths; ++p) {
+        if (!heard[static_cast<std::size_t>(p)].started.empty()) starts.push_back(p);
+    }
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const int p = starts[i];
+        const int next = i + 1 < starts.size() ? starts[i + 1] : sixteenths;
+        const Sixteenth& here = heard[static_cast<std::size_t>(p)];
+        int end = next;
+        for (int q = p + 1; q < next; ++q) {
+            const Sixteenth& later = heard[static_cast<std::size_t>(q)];
+            if (later.after.empty()) break;
+            const bool sounding = std::any_of(here.started.begin(), here.started.end(), [&](const Candidate& c) {
+                return NotePower(later.after, spectrum.BinHz(), c.note) >=
+                       settings.fade * NotePower(here.after, spectrum.BinHz(), c.note);
+            });
+            if (!sounding) {
+                end = q;
+                break;
+            }
+        }
+        std::vector<int> notes;
+        for (const Candidate& c : here.started) notes.push_back(c.note);
+        std::sort(notes.begin(), notes.end());
+        for (int note : notes) guess.notes.push_back({p, end - p, note});
+    }
+    return guess;
+}
+
+}  // namespace harkwell

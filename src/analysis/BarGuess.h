@@ -1,0 +1,87 @@
+#pragma once
+
+#include "analysis/HarmonicSalience.h"
+#include "analysis/TuneSamples.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace harkwell {
+
+// How a bar's notes are told from its recording. For each sixteenth the
+// start nearest to it (within `toleranceSeconds`, so that a bar line a little
+// off still finds it) splits the sound: the spectrum after the start, less
+// the spectrum just before it, holds what began there; the note guess names
+// the notes in that difference. A note is kept when it is strong beside the
+// bar's strongest new note and its partials rose at the start, so that a note
+// ringing on is not heard again.
+struct BarGuessSettings {
+    double toleranceSeconds = 0.035;
+    // The spectra either side of a start: a sixteenth long, at most this long.
+    double longestSpectrumSeconds = 0.19;
+    // What sounded before counts this many times over in the difference.
+    double subtraction = 1.0;
+    // A note is kept at this part of the bar's strongest new note, or more.
+    double barRatio = 0.3;
+    // ... and when its partials grew this many times in power, or more, over
+    // what they held right before the start.
+    double rise = 1.5;
+    // ... and at this part of the strongest new note at its sixteenth, or more.
+    double sixteenthRatio = 0.6;
+    // ... and where sound starts at this part of the bar's strongest start, or more.
+    double onset = 0.3;
+    // A note ends when its partials fall to this part of their power at its start.
+    double fade = 0.05;
+    SalienceSettings salience = [] {
+        SalienceSettings s;
+        s.keepRatio = 0.2;  // weaker notes are weighed, and judged here
+        return s;
+    }();
+};
+
+// One note of the draft: where it starts, in sixteenths from the bar's first,
+// how many it lasts, and the MIDI note.
+struct DraftNote {
+    int position = 0;
+    int length = 1;
+    int note = 0;
+    friend bool operator==(const DraftNote&, const DraftNote&) = default;
+};
+
+// A note heard starting at a sixteenth, with what decides whether it is
+// written: its salience in the difference, beside the strongest at its
+// sixteenth and in the bar; how much its partials grew; how strongly sound
+// started there, beside the bar's strongest start.
+struct WeighedNote {
+    int position = 0;
+    int note = 0;
+    double salience = 0.0;
+    double ofSixteenth = 0.0;
+    double ofBar = 0.0;
+    double rise = 0.0;
+    double onset = 0.3;
+    bool kept = false;
+};
+
+struct BarGuess {
+    enum class Outcome {
+        Guessed,     // `notes` holds the draft, by position then pitch; none for silence
+        TooShort,    // a sixteenth is shorter than a note can be heard in
+        Unreadable,  // a format the analysis cannot read, or frames beyond the tune
+    };
+    Outcome outcome = Outcome::TooShort;
+    std::vector<DraftNote> notes;
+    // Every note weighed, kept or not, for measuring the guess.
+    std::vector<WeighedNote> weighed;
+};
+
+// The shortest bar of `sixteenths` guessed at a sample rate, in frames.
+std::int64_t ShortestGuessedBar(std::int32_t sampleRate, int sixteenths);
+
+// The notes that start in the bar of frames first .. first + frames - 1,
+// which holds `sixteenths` equal sixteenths (1..16). The tune before the bar
+// is heard too, so that notes ringing into it are told from new ones.
+BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t frames, int sixteenths,
+                  const BarGuessSettings& settings = {});
+
+}  // namespace harkwell

@@ -1,0 +1,96 @@
+#include "analysis/OnsetStrength.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace harkwell {
+
+namespace {
+
+constexpr double kBlockSeconds = 0.023;
+constexpr double kCompression = 1000.0;
+
+}  // namespace
+
+OnsetStrength::OnsetStrength(std::int32_t sampleRate)
+    : block_([sampleRate] {
+          std::size_t block = 64;
+          while (static_cast<double>(block) < kBlockSeconds * std::clamp(sampleRate, 1, 192000)) block *= 2;
+          return block;
+      }()),
+      hop_(block_ / 4), transform_(block_), window_(block_)
+{
+    for (std::size_t j = 0; j < block_; ++j)
+        window_[j] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (double(j) + 0.5) / double(block_));
+}
+
+bool OnsetStrength::Measure(const TuneSamples& tune, std::int64_t first, std::int64_t frames)
+{
+    flux_.clear();
+    first_ = first;
+    if (!tune.Readable()) return false;
+    const std::int64_t total = tune.FrameCount();
+    const auto hop = static_cast<std::int64_t>(hop_);
+    const std::int64_t steps = std::max<std::int64_t>(frames / hop, 0);
+    const std::size_t bins = block_ / 2 + 1;
+    std::vector<std::vector<double>> spectra;
+    spectra.reserve(static_cast<std::size_t>(steps) + 1);
+    std::vector<std::int16_t> samples(block_);
+    std::vector<double> input(block_);
+    std::vector<RealFourierTransform::Complex> spectrum(bins);
+    double peak = 0.0;
+    // Block i is centred on first + i hop.
+    for (std::int64_t i = 0; i <= steps; ++i) {
+        const std::int64_t start = first + i * hop - static_cast<std::int64_t>(block_ / 2);
+        const std::int64_t from = std::clamp<std::int64_t>(start, 0, total);
+        const std::int64_t to = std::clamp<std::int64_t>(start + static_cast<std::int64_t>(block_), 0, total);
+        std::fill(samples.begin(), samples.end(), std::int16_t{0});
+        if (to > from &&
+            !ReadFirstChannel(tune, from, std::span(samples).subspan(static_cast<std::size_t>(from - start),
+                                                                     static_cast<std::size_t>(to - from))))
+            return false;
+        for (std::size_t j = 0; j < block_; ++j) input[j] = window_[j] * samples[j];
+        transform_.Transform(input.data(), spectrum.data());
+        std::vector<double> magnitude(bins);
+        for (std::size_t k = 0; k < bins; ++k) {
+            magnitude[k] = std::abs(spectrum[k]);
+            peak = std::max(peak, magnitude[k]);
+        }
+        spectra.push_back(std::move(magnitude));
+    }
+    flux_.assign(spectra.size(), 0.0);
+    if (!(peak > 0.0)) return true;
+    const double gain = kCompression / peak;
+    for (auto& magnitude : spectra)
+        for (double& m : magnitude) m = std::log1p(gain * m);
+    for (std::size_t i = 1; i < spectra.size(); ++i) {
+        double rise = 0.0;
+        for (std::size_t k = 1; k < bins; ++k) rise += std::max(spectra[i][k] - spectra[i - 1][k], 0.0);
+        flux_[i] = rise;
+    }
+    return true;
+}
+
+OnsetStrength::Peak OnsetStrength::StrongestNear(std::int64_t frame, std::int64_t tolerance) const
+{
+    const auto hop = static_cast<std::int64_t>(hop_);
+    // Step i rises between the blocks centred half a hop either side of first_ + (i - 0.5) hop.
+    const auto stepAt = [&](std::int64_t f) { return (f - first_) / hop + 1; };
+    const std::int64_t from = std::max<std::int64_t>(stepAt(frame - tolerance), 1);
+    const std::int64_t to = std::min<std::int64_t>(stepAt(frame + tolerance), static_cast<std::int64_t>(flux_.size()) - 1);
+    Peak best{frame, 0.0};
+    const auto last = static_cast<std::int64_t>(flux_.size()) - 1;
+    for (std::int64_t i = from; i <= to; ++i) {
+        const double here = flux_[static_cast<std::size_t>(i)];
+        // Only a peak counts: the slope of a start further off is none.
+        const bool peak = here >= flux_[static_cast<std::size_t>(i - 1)] && (i == last || here > flux_[static_cast<std::size_t>(i + 1)]);
+        if (peak && here > best.strength) {
+            best.strength = flux_[static_cast<std::size_t>(i)];
+            best.frame = first_ + i * hop - hop / 2;
+        }
+    }
+    return best;
+}
+
+}  // namespace harkwell
