@@ -49,6 +49,7 @@ struct Candidate {
 struct Sixteenth {
     std::vector<double> after;
     std::vector<Candidate> started;
+    std::vector<WeighedNote> sounding;  // every note heard after the start, new or not
 };
 
 }  // namespace
@@ -118,6 +119,17 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
         const auto sounds = [&](int note) {
             return std::any_of(heardNotes.begin(), heardNotes.end(), [note](const NoteSalience& h) { return h.note == note; });
         };
+        for (const NoteSalience& n : heardNotes) {
+            WeighedNote w;
+            w.position = p;
+            w.note = n.note;
+            w.salience = n.salience;
+            w.ofSixteenth = n.salience / heardNotes.front().salience;
+            const double then = tailScale * tailScale * NotePower(justBefore, spectrum.BinHz(), n.note);
+            w.rise = then > 0.0 ? NotePower(here.after, spectrum.BinHz(), n.note) / then : 1e9;
+            w.again = true;
+            here.sounding.push_back(w);
+        }
         for (NoteSalience n : notes) {
             if (!sounds(n.note))
                 for (int below : {12, 19, 24})
@@ -143,13 +155,29 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
     }
     const double strongest = std::accumulate(guess.weighed.begin(), guess.weighed.end(), 0.0,
                                              [](double m, const WeighedNote& w) { return std::max(m, w.salience); });
-    const double loudest = *std::max_element(onsetStrength.begin(), onsetStrength.end());
+    const double median = onsets.Median();
+    const auto startAt = [&](int position) {
+        return median > 0.0 ? onsetStrength[static_cast<std::size_t>(position)] / median : 0.0;
+    };
     for (WeighedNote& w : guess.weighed) {
         w.ofBar = w.salience / strongest;
-        w.onset = loudest > 0.0 ? onsetStrength[static_cast<std::size_t>(w.position)] / loudest : 0.0;
-        w.kept = w.ofBar >= settings.barRatio && w.rise >= settings.rise && w.ofSixteenth >= settings.sixteenthRatio &&
-                 w.onset >= settings.onset;
+        w.prominence = startAt(w.position);
+        const BarGuessSettings::Test& test = w.prominence >= settings.clearStart ? settings.atClearStart : settings.elsewhere;
+        w.kept = w.prominence >= settings.faintestStart && w.ofBar >= test.ofBar && w.ofSixteenth >= test.ofSixteenth &&
+                 w.rise >= test.rise;
         if (w.kept) heard[static_cast<std::size_t>(w.position)].started.push_back({w.note, w.salience});
+    }
+    // A clear start with no new note: what sounds there was struck again.
+    for (Sixteenth& here : heard) {
+        for (WeighedNote& w : here.sounding) {
+            w.prominence = startAt(w.position);
+            w.ofBar = w.salience / strongest;
+            w.kept = here.started.empty() && w.prominence >= settings.clearStart && w.rise >= settings.againRise &&
+                     w.ofSixteenth >= settings.againOfSixteenth;
+            guess.weighed.push_back(w);
+        }
+        for (const WeighedNote& w : here.sounding)
+            if (w.kept) here.started.push_back({w.note, w.salience});
     }
 
     // The bar's notes, each lasting until the next start or until it fades.

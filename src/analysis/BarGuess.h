@@ -11,25 +11,40 @@ namespace harkwell {
 // How a bar's notes are told from its recording. For each sixteenth the
 // start nearest to it (within `toleranceSeconds`, so that a bar line a little
 // off still finds it) splits the sound: the spectrum after the start, less
-// the spectrum just before it, holds what began there; the note guess names
-// the notes in that difference. A note is kept when it is strong beside the
-// bar's strongest new note and its partials rose at the start, so that a note
-// ringing on is not heard again.
+// the spectrum just before it, holds what began there, and the note guess
+// names the notes in that difference. How sharply sound starts there (the
+// spectral flux beside the bar's median step) decides how much a note needs
+// to be kept: at a clear start, as a struck or plucked note makes, little;
+// elsewhere (a bowed or blown note swells) much more, so that a note ringing
+// on is not heard again.
 struct BarGuessSettings {
     double toleranceSeconds = 0.035;
     // The spectra either side of a start: a sixteenth long, at most this long.
     double longestSpectrumSeconds = 0.19;
     // What sounded before counts this many times over in the difference.
     double subtraction = 1.0;
-    // A note is kept at this part of the bar's strongest new note, or more.
-    double barRatio = 0.3;
-    // ... and when its partials grew this many times in power, or more, over
-    // what they held right before the start.
-    double rise = 1.5;
-    // ... and at this part of the strongest new note at its sixteenth, or more.
-    double sixteenthRatio = 0.6;
-    // ... and where sound starts at this part of the bar's strongest start, or more.
-    double onset = 0.3;
+
+    // What a new note needs: its salience beside the bar's strongest new
+    // note and beside the strongest at its sixteenth, and how many times its
+    // partials grew in power over what they held right before the start.
+    struct Test {
+        double ofBar = 0.0;
+        double ofSixteenth = 0.0;
+        double rise = 0.0;
+    };
+    // A clear start: flux this many times the bar's median step, or more.
+    double clearStart = 4.0;
+    Test atClearStart{0.3, 0.5, 0.5};
+    Test elsewhere{0.4, 0.6, 2.0};
+    // Where the flux stays below this many times the median step no note starts.
+    double faintestStart = 1.3;
+    // A clear start with no new note strikes again what sounds after it: the
+    // notes heard there at this part of the strongest, whose partials grew
+    // at least this many times (a struck note's partials hardly grow when it
+    // is struck again, but they do not fall either).
+    double againOfSixteenth = 0.6;
+    double againRise = 0.8;
+
     // A note ends when its partials fall to this part of their power at its start.
     double fade = 0.05;
     SalienceSettings salience = [] {
@@ -49,9 +64,9 @@ struct DraftNote {
 };
 
 // A note heard starting at a sixteenth, with what decides whether it is
-// written: its salience in the difference, beside the strongest at its
-// sixteenth and in the bar; how much its partials grew; how strongly sound
-// started there, beside the bar's strongest start.
+// written: its salience in the difference (in the spectrum after the start
+// for a note struck again), beside the strongest at its sixteenth and in the
+// bar; how much its partials grew; how strongly sound started there.
 struct WeighedNote {
     int position = 0;
     int note = 0;
@@ -59,7 +74,8 @@ struct WeighedNote {
     double ofSixteenth = 0.0;
     double ofBar = 0.0;
     double rise = 0.0;
-    double onset = 0.3;
+    double prominence = 0.0;  // the start's flux beside the bar's median step
+    bool again = false;       // a sounding note taken as struck again
     bool kept = false;
 };
 

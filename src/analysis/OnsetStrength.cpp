@@ -94,3 +94,16 @@ OnsetStrength::Peak OnsetStrength::StrongestNear(std::int64_t frame, std::int64_
 }
 
 }  // namespace harkwell
+
+namespace harkwell {
+
+double OnsetStrength::Median() const
+{
+    if (flux_.size() < 2) return 0.0;
+    std::vector<double> sorted(flux_.begin() + 1, flux_.end());
+    const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    return *middle;
+}
+
+}  // namespace harkwell

@@ -31,6 +31,9 @@ public:
     };
     Peak StrongestNear(std::int64_t frame, std::int64_t tolerance) const;
 
+    // The median strength of the measured steps: what a start stands out from.
+    double Median() const;
+
     std::size_t Hop() const { return hop_; }
 
 private:

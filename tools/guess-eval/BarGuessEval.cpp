@@ -64,6 +64,14 @@ void PrintRow(const std::string& name, const Score& s)
                 s.right, s.Precision(), s.Recall(), s.F1(), s.wholeBars, s.bars);
 }
 
+// "OF_BAR,OF_SIXTEENTH,RISE"
+bool ReadTest(const char* text, BarGuessSettings::Test& test)
+{
+    if (std::sscanf(text, "%lf,%lf,%lf", &test.ofBar, &test.ofSixteenth, &test.rise) == 3) return true;
+    std::fprintf(stderr, "a test is OF_BAR,OF_SIXTEENTH,RISE, not %s\n", text);
+    return false;
+}
+
 }  // namespace
 
 int RunBarEval(int argc, char** argv)
@@ -91,13 +99,14 @@ int RunBarEval(int argc, char** argv)
         else if (option == "--midi-dir") midiDir = value;
         else if (option == "--tolerance") settings.toleranceSeconds = std::atof(value);
         else if (option == "--subtraction") settings.subtraction = std::atof(value);
-        else if (option == "--bar-ratio") settings.barRatio = std::atof(value);
-        else if (option == "--rise") settings.rise = std::atof(value);
-        else if (option == "--fade") settings.fade = std::atof(value);
-        else if (option == "--keep-ratio") settings.salience.keepRatio = std::atof(value);
-        else if (option == "--sixteenth-ratio") settings.sixteenthRatio = std::atof(value);
-        else if (option == "--onset") settings.onset = std::atof(value);
+        else if (option == "--clear-start") settings.clearStart = std::atof(value);
+        else if (option == "--faintest-start") settings.faintestStart = std::atof(value);
+        else if (option == "--clear") { if (!ReadTest(value, settings.atClearStart)) return 2; }
+        else if (option == "--elsewhere") { if (!ReadTest(value, settings.elsewhere)) return 2; }
+        else if (option == "--again-rise") settings.againRise = std::atof(value);
+        else if (option == "--again-ratio") settings.againOfSixteenth = std::atof(value);
         else if (option == "--dump") dump = std::fopen(value, "w");
+        else if (option == "--keep-ratio") settings.salience.keepRatio = std::atof(value);
         else if (option == "--longest") settings.longestSpectrumSeconds = std::atof(value);
         else { std::fprintf(stderr, "unknown option %s\n", argv[i - 1]); return 2; }
     }
@@ -105,6 +114,7 @@ int RunBarEval(int argc, char** argv)
 
     std::map<std::string, std::map<std::string, Score>> table;  // family, texture
     Score overall;
+    std::map<std::string, int> repeatedFound, repeatedAll, freshFound, freshAll;
     int index = 0;
     for (const std::string& soundFont : soundFonts) {
         BarRenderer renderer(soundFont, 44100);
@@ -125,6 +135,14 @@ int RunBarEval(int argc, char** argv)
                         std::fprintf(stderr, "cannot render with %s\n", soundFont.c_str());
                         return 1;
                     }
+                    if (!midiDir.empty()) {
+                        // The rendering beside its MIDI file, as raw 16-bit mono.
+                        std::ofstream(midiDir + "/bars" + std::to_string(index - 1) + ".raw", std::ios::binary)
+                            .write(reinterpret_cast<const char*>(sound.samples.data()),
+                                   static_cast<std::streamsize>(sound.samples.size() * sizeof(std::int16_t)));
+                        std::printf("bars%d: %s %s bar 2 at %lld, %lld frames\n", index - 1, family.name.c_str(), TextureName(texture),
+                                    static_cast<long long>(renderer.BarFirst(bars, 1)), static_cast<long long>(renderer.BarFrames(bars)));
+                    }
                     const auto shift = static_cast<std::int64_t>(shiftSeconds * sound.sampleRate);
                     const BarGuess guess = GuessBar(sound.Tune(), renderer.BarFirst(bars, 1) + shift, renderer.BarFrames(bars),
                                                     bars.sixteenthsPerBar, settings);
@@ -132,12 +150,24 @@ int RunBarEval(int argc, char** argv)
                     const Score score = ScoreBar(written, guess.notes);
                     if (dump != nullptr)
                         for (const WeighedNote& w : guess.weighed)
-                            std::fprintf(dump, "%s,%s,%d,%.0f,%d,%d,%g,%g,%g,%g,%g,%d,%d\n", family.name.c_str(), TextureName(texture),
+                            std::fprintf(dump, "%s,%s,%d,%.0f,%d,%d,%g,%g,%g,%g,%d,%d,%d,%g\n", family.name.c_str(), TextureName(texture),
                                          index, bars.bpm, w.position, w.note, w.salience, w.ofSixteenth, w.ofBar, w.rise,
-                                         w.onset, w.kept ? 1 : 0,
+                                         w.kept ? 1 : 0,
                                          std::any_of(written.begin(), written.end(), [&](const DraftNote& n) {
                                              return n.position == w.position && n.note == w.note;
-                                         }) ? 1 : 0);
+                                         }) ? 1 : 0, w.again ? 1 : 0, w.prominence);
+                    // Notes struck again right after the same pitch: the hardest to hear start.
+                    for (const DraftNote& w : written) {
+                        const int at = w.position + bars.sixteenthsPerBar;
+                        const bool again = std::any_of(bars.notes.begin(), bars.notes.end(), [&](const ComposedNote& n) {
+                            return n.note == w.note && n.start + n.length == at;
+                        });
+                        const bool found = std::any_of(guess.notes.begin(), guess.notes.end(), [&](const DraftNote& g) {
+                            return g.position == w.position && g.note == w.note;
+                        });
+                        (again ? repeatedFound : freshFound)[family.name] += found ? 1 : 0;
+                        (again ? repeatedAll : freshAll)[family.name] += 1;
+                    }
                     table[family.name][TextureName(texture)].Add(score);
                     overall.Add(score);
                     if (misses && score.wholeBars == 0)
@@ -159,6 +189,10 @@ int RunBarEval(int argc, char** argv)
         if (textures.size() > 1) PrintRow(family + ", all", all);
     }
     PrintRow("all", overall);
+    std::printf("\nrecall of notes struck again at the same pitch, and of the others\n");
+    for (const auto& [family, count] : repeatedAll)
+        std::printf("%s: again %d/%d, others %d/%d\n", family.c_str(), repeatedFound[family], count, freshFound[family],
+                    freshAll[family]);
     if (dump != nullptr) std::fclose(dump);
     return 0;
 }
