@@ -15,6 +15,7 @@ ScoreGrid DraftGrid(const std::vector<DraftNote>& notes, int barLength)
     for (const DraftNote& n : notes)
         if (n.position >= 0 && n.position < grid.BarLength() && n.note >= 0 && n.note < 128) starts[n.position].push_back(&n);
     for (auto at = starts.begin(); at != starts.end(); ++at) {
+        std::sort(at->second.begin(), at->second.end(), [](const DraftNote* a, const DraftNote* b) { return a->note < b->note; });
         const auto next = std::next(at);
         const int end = next == starts.end() ? grid.BarLength() : next->first;
         int length = 1;

@@ -8,7 +8,7 @@
 namespace harkwell {
 
 // The bar as the grid writes it from a guessed draft: each start a chord of
-// its notes, as long as the longest of them and cut at the next start and at
+// its notes (low to high), as long as the longest of them and cut at the next start and at
 // the bar's end, and rests in the time between. The cursor is at the bar's start.
 ScoreGrid DraftGrid(const std::vector<DraftNote>& notes, int barLength);
 

@@ -155,9 +155,9 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
     }
     const double strongest = std::accumulate(guess.weighed.begin(), guess.weighed.end(), 0.0,
                                              [](double m, const WeighedNote& w) { return std::max(m, w.salience); });
-    const double median = onsets.Median();
+    const double typical = onsets.Typical();
     const auto startAt = [&](int position) {
-        return median > 0.0 ? onsetStrength[static_cast<std::size_t>(position)] / median : 0.0;
+        return typical > 0.0 ? onsetStrength[static_cast<std::size_t>(position)] / typical : 0.0;
     };
     for (WeighedNote& w : guess.weighed) {
         w.ofBar = w.salience / strongest;
@@ -165,6 +165,13 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
         const BarGuessSettings::Test& test = w.prominence >= settings.clearStart ? settings.atClearStart : settings.elsewhere;
         w.kept = w.prominence >= settings.faintestStart && w.ofBar >= test.ofBar && w.ofSixteenth >= test.ofSixteenth &&
                  w.rise >= test.rise;
+    }
+    // A new note an octave above another is taken for its upper partials,
+    // which a struck string sounds louder than the lower note's own.
+    for (WeighedNote& w : guess.weighed) {
+        w.kept = w.kept && std::none_of(guess.weighed.begin(), guess.weighed.end(), [&](const WeighedNote& o) {
+            return o.kept && o.position == w.position && o.note == w.note - 12;
+        });
         if (w.kept) heard[static_cast<std::size_t>(w.position)].started.push_back({w.note, w.salience});
     }
     // A clear start with no new note: what sounds there was struck again.

@@ -13,7 +13,7 @@ namespace harkwell {
 // off still finds it) splits the sound: the spectrum after the start, less
 // the spectrum just before it, holds what began there, and the note guess
 // names the notes in that difference. How sharply sound starts there (the
-// spectral flux beside the bar's median step) decides how much a note needs
+// spectral flux beside the bar's typical step) decides how much a note needs
 // to be kept: at a clear start, as a struck or plucked note makes, little;
 // elsewhere (a bowed or blown note swells) much more, so that a note ringing
 // on is not heard again.
@@ -32,11 +32,11 @@ struct BarGuessSettings {
         double ofSixteenth = 0.0;
         double rise = 0.0;
     };
-    // A clear start: flux this many times the bar's median step, or more.
+    // A clear start: flux this many times the bar's typical step, or more.
     double clearStart = 4.0;
     Test atClearStart{0.3, 0.5, 0.5};
     Test elsewhere{0.4, 0.6, 2.0};
-    // Where the flux stays below this many times the median step no note starts.
+    // Where the flux stays below this many times the typical step no note starts.
     double faintestStart = 1.3;
     // A clear start with no new note strikes again what sounds after it: the
     // notes heard there at this part of the strongest, whose partials grew
@@ -74,7 +74,7 @@ struct WeighedNote {
     double ofSixteenth = 0.0;
     double ofBar = 0.0;
     double rise = 0.0;
-    double prominence = 0.0;  // the start's flux beside the bar's median step
+    double prominence = 0.0;  // the start's flux beside the bar's typical step
     bool again = false;       // a sounding note taken as struck again
     bool kept = false;
 };

@@ -10,6 +10,7 @@ namespace {
 
 constexpr double kBlockSeconds = 0.023;
 constexpr double kCompression = 1000.0;
+constexpr double kLargestProminence = 40.0;
 
 }  // namespace
 
@@ -97,13 +98,13 @@ OnsetStrength::Peak OnsetStrength::StrongestNear(std::int64_t frame, std::int64_
 
 namespace harkwell {
 
-double OnsetStrength::Median() const
+double OnsetStrength::Typical() const
 {
     if (flux_.size() < 2) return 0.0;
     std::vector<double> sorted(flux_.begin() + 1, flux_.end());
     const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
     std::nth_element(sorted.begin(), middle, sorted.end());
-    return *middle;
+    return std::max(*middle, *std::max_element(sorted.begin(), sorted.end()) / kLargestProminence);
 }
 
 }  // namespace harkwell

@@ -31,8 +31,10 @@ public:
     };
     Peak StrongestNear(std::int64_t frame, std::int64_t tolerance) const;
 
-    // The median strength of the measured steps: what a start stands out from.
-    double Median() const;
+    // What a start stands out from: the median strength of the measured
+    // steps, and no less than a fortieth of the strongest (a clean recording
+    // rises hardly at all between its starts).
+    double Typical() const;
 
     std::size_t Hop() const { return hop_; }
 
