@@ -56,7 +56,8 @@ struct Sixteenth {
 
 std::int64_t ShortestGuessedBar(std::int32_t sampleRate, int sixteenths)
 {
-    return static_cast<std::int64_t>(BlockAverage::ShortestStretchAt(sampleRate)) * std::max(sixteenths, 1);
+    // A sixteenth of at least a quarter of the guess's block, about 46 ms: a tempo of 320 bpm.
+    return static_cast<std::int64_t>(BlockAverage::BlockSizeAt(sampleRate) / 4) * std::max(sixteenths, 1);
 }
 
 BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t frames, int sixteenths,

@@ -46,7 +46,7 @@ struct BarGuessSettings {
     double againRise = 0.8;
 
     // A note ends when its partials fall to this part of their power at its start.
-    double fade = 0.05;
+    double fade = 0.01;
     SalienceSettings salience = [] {
         SalienceSettings s;
         s.keepRatio = 0.2;  // weaker notes are weighed, and judged here
