@@ -89,16 +89,20 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
 
     std::vector<Sixteenth> heard(static_cast<std::size_t>(sixteenths));
     std::vector<double> before, justBefore, difference, afterWhitened;
-    std::vector<double> onsetStrength(static_cast<std::size_t>(sixteenths), 0.0);
+    std::vector<double> prominence(static_cast<std::size_t>(sixteenths), 0.0);
+    const double typical = onsets.Typical();
+    const SalienceEstimator estimator(spectrum.BinCount(), spectrum.BinHz(), settings.salience);
     for (int p = 0; p < sixteenths; ++p) {
         const auto grid = first + static_cast<std::int64_t>(std::llround(p * sixteenth));
         const OnsetStrength::Peak peak = onsets.StrongestNear(grid, tolerance);
-        onsetStrength[static_cast<std::size_t>(p)] = peak.strength;
+        prominence[static_cast<std::size_t>(p)] = typical > 0.0 ? peak.strength / typical : 0.0;
         const std::int64_t start = std::clamp<std::int64_t>(peak.strength > 0.0 ? peak.frame : grid, 0, total);
         const std::int64_t length = std::min(span, total - start);
         if (length < shortest) continue;
         Sixteenth& here = heard[static_cast<std::size_t>(p)];
+        // How long the notes before last is heard here; but where sound hardly starts, no note starts.
         if (!spectrum.Measure(tune, start, length, here.after)) continue;
+        if (prominence[static_cast<std::size_t>(p)] < settings.faintestStart) continue;
         // Before the tune's first frame there was silence.
         if (start - length < 0 || !spectrum.Measure(tune, start - length, length, before))
             before.assign(here.after.size(), 0.0);
@@ -107,7 +111,7 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
         for (std::size_t k = 0; k < difference.size(); ++k)
             difference[k] = std::sqrt(std::max(here.after[k] * here.after[k] - keep * before[k] * before[k], 0.0));
         WhitenBands(difference, spectrum.BinHz());
-        const auto notes = EstimateNotes({difference, spectrum.BinHz(), spectrum.LobeBins()}, settings.salience);
+        const auto notes = estimator.Estimate({difference, spectrum.BinHz(), spectrum.LobeBins()});
         // What sounded right before the start: a block of a quarter of the length, its peaks scaled as the long one's.
         const std::int64_t tail = BlockFrames(spectrum, length) / 4;
         const double tailScale = double(BlockFrames(spectrum, length)) / double(tail);
@@ -116,7 +120,7 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
         // or a twelfth too high in the difference is the lower one that sounds.
         afterWhitened = here.after;
         WhitenBands(afterWhitened, spectrum.BinHz());
-        const auto heardNotes = EstimateNotes({afterWhitened, spectrum.BinHz(), spectrum.LobeBins()}, settings.salience);
+        const auto heardNotes = estimator.Estimate({afterWhitened, spectrum.BinHz(), spectrum.LobeBins()});
         const auto sounds = [&](int note) {
             return std::any_of(heardNotes.begin(), heardNotes.end(), [note](const NoteSalience& h) { return h.note == note; });
         };
@@ -156,10 +160,7 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
     }
     const double strongest = std::accumulate(guess.weighed.begin(), guess.weighed.end(), 0.0,
                                              [](double m, const WeighedNote& w) { return std::max(m, w.salience); });
-    const double typical = onsets.Typical();
-    const auto startAt = [&](int position) {
-        return typical > 0.0 ? onsetStrength[static_cast<std::size_t>(position)] / typical : 0.0;
-    };
+    const auto startAt = [&](int position) { return prominence[static_cast<std::size_t>(position)]; };
     for (WeighedNote& w : guess.weighed) {
         w.ofBar = w.salience / strongest;
         w.prominence = startAt(w.position);

@@ -50,6 +50,11 @@ struct BarGuessSettings {
     SalienceSettings salience = [] {
         SalienceSettings s;
         s.keepRatio = 0.2;  // weaker notes are weighed, and judged here
+        s.mostNotes = 4;
+        // Fewer tries of each note than for a long selection: as good a guess
+        // of a sixteenth's short spectrum, at a quarter of the work.
+        s.detuneSteps = 2;
+        s.inharmonicity = {0.0, 0.0003};
         return s;
     }();
 };

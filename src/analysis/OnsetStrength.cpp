@@ -55,7 +55,7 @@ bool OnsetStrength::Measure(const TuneSamples& tune, std::int64_t first, std::in
         transform_.Transform(input.data(), spectrum.data());
         std::vector<double> magnitude(bins);
         for (std::size_t k = 0; k < bins; ++k) {
-            magnitude[k] = std::abs(spectrum[k]);
+            magnitude[k] = std::sqrt(std::norm(spectrum[k]));
             peak = std::max(peak, magnitude[k]);
         }
         spectra.push_back(std::move(magnitude));

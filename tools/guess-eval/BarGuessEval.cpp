@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,14 @@ void PrintRow(const std::string& name, const Score& s)
                 s.right, s.Precision(), s.Recall(), s.F1(), s.wholeBars, s.bars);
 }
 
+std::vector<std::string> Items(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::stringstream stream(text);
+    for (std::string item; std::getline(stream, item, ',');) items.push_back(item);
+    return items;
+}
+
 // "OF_BAR,OF_SIXTEENTH,RISE"
 bool ReadTest(const char* text, BarGuessSettings::Test& test)
 {
@@ -107,6 +116,12 @@ int RunBarEval(int argc, char** argv)
         else if (option == "--again-ratio") settings.againOfSixteenth = std::atof(value);
         else if (option == "--dump") dump = std::fopen(value, "w");
         else if (option == "--keep-ratio") settings.salience.keepRatio = std::atof(value);
+        else if (option == "--detune-steps") settings.salience.detuneSteps = std::atoi(value);
+        else if (option == "--most-notes") settings.salience.mostNotes = std::strtoul(value, nullptr, 10);
+        else if (option == "--stiffness") {
+            settings.salience.inharmonicity.clear();
+            for (const std::string& item : Items(value)) settings.salience.inharmonicity.push_back(std::atof(item.c_str()));
+        }
         else if (option == "--longest") settings.longestSpectrumSeconds = std::atof(value);
         else { std::fprintf(stderr, "unknown option %s\n", argv[i - 1]); return 2; }
     }
