@@ -74,7 +74,7 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
     guess.outcome = BarGuess::Outcome::Guessed;
 
     const double sixteenth = double(frames) / sixteenths;
-    BlockAverage spectrum(tune.sampleRate);
+    BlockAverage spectrum(tune.sampleRate, 1);
     const auto shortest = static_cast<std::int64_t>(spectrum.ShortestStretch());
     const auto span = static_cast<std::int64_t>(
         std::min({sixteenth, settings.longestSpectrumSeconds * tune.sampleRate, double(spectrum.BlockSize())}));

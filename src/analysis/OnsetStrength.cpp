@@ -35,15 +35,15 @@ bool OnsetStrength::Measure(const TuneSamples& tune, std::int64_t first, std::in
     const auto hop = static_cast<std::int64_t>(hop_);
     const std::int64_t steps = std::max<std::int64_t>(frames / hop, 0);
     const std::size_t bins = block_ / 2 + 1;
-    std::vector<std::vector<double>> spectra;
-    spectra.reserve(static_cast<std::size_t>(steps) + 1);
+    const auto blocks = static_cast<std::size_t>(steps) + 1;
+    std::vector<float> magnitudes(blocks * bins);  // block after block
     std::vector<std::int16_t> samples(block_);
     std::vector<double> input(block_);
     std::vector<RealFourierTransform::Complex> spectrum(bins);
-    double peak = 0.0;
+    float peak = 0.0f;
     // Block i is centred on first + i hop.
-    for (std::int64_t i = 0; i <= steps; ++i) {
-        const std::int64_t start = first + i * hop - static_cast<std::int64_t>(block_ / 2);
+    for (std::size_t i = 0; i < blocks; ++i) {
+        const std::int64_t start = first + static_cast<std::int64_t>(i) * hop - static_cast<std::int64_t>(block_ / 2);
         const std::int64_t from = std::clamp<std::int64_t>(start, 0, total);
         const std::int64_t to = std::clamp<std::int64_t>(start + static_cast<std::int64_t>(block_), 0, total);
         std::fill(samples.begin(), samples.end(), std::int16_t{0});
@@ -53,21 +53,21 @@ bool OnsetStrength::Measure(const TuneSamples& tune, std::int64_t first, std::in
             return false;
         for (std::size_t j = 0; j < block_; ++j) input[j] = window_[j] * samples[j];
         transform_.Transform(input.data(), spectrum.data());
-        std::vector<double> magnitude(bins);
+        float* magnitude = magnitudes.data() + i * bins;
         for (std::size_t k = 0; k < bins; ++k) {
-            magnitude[k] = std::sqrt(std::norm(spectrum[k]));
+            magnitude[k] = static_cast<float>(std::sqrt(std::norm(spectrum[k])));
             peak = std::max(peak, magnitude[k]);
         }
-        spectra.push_back(std::move(magnitude));
     }
-    flux_.assign(spectra.size(), 0.0);
-    if (!(peak > 0.0)) return true;
-    const double gain = kCompression / peak;
-    for (auto& magnitude : spectra)
-        for (double& m : magnitude) m = std::log1p(gain * m);
-    for (std::size_t i = 1; i < spectra.size(); ++i) {
-        double rise = 0.0;
-        for (std::size_t k = 1; k < bins; ++k) rise += std::max(spectra[i][k] - spectra[i - 1][k], 0.0);
+    flux_.assign(blocks, 0.0);
+    if (!(peak > 0.0f)) return true;
+    const float gain = static_cast<float>(kCompression) / peak;
+    for (float& m : magnitudes) m = std::log1p(gain * m);
+    for (std::size_t i = 1; i < blocks; ++i) {
+        const float* now = magnitudes.data() + i * bins;
+        const float* then = now - bins;
+        float rise = 0.0f;
+        for (std::size_t k = 1; k < bins; ++k) rise += std::max(now[k] - then[k], 0.0f);
         flux_[i] = rise;
     }
     return true;
