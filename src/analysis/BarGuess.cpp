@@ -92,49 +92,71 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
     std::vector<double> prominence(static_cast<std::size_t>(sixteenths), 0.0);
     const double typical = onsets.Typical();
     const SalienceEstimator estimator(spectrum.BinCount(), spectrum.BinHz(), settings.salience);
-    for (int p = 0; p < sixteenths; ++p) {
+    // The notes heard in the sixteenth before, each at its part of the strongest.
+    std::vector<NoteSalience> heardBefore;
+    for (int p = -1; p < sixteenths; ++p) {
         const auto grid = first + static_cast<std::int64_t>(std::llround(p * sixteenth));
-        const OnsetStrength::Peak peak = onsets.StrongestNear(grid, tolerance);
-        prominence[static_cast<std::size_t>(p)] = typical > 0.0 ? peak.strength / typical : 0.0;
+        const OnsetStrength::Peak peak = p >= 0 ? onsets.StrongestNear(grid, tolerance) : OnsetStrength::Peak{grid, 0.0};
         const std::int64_t start = std::clamp<std::int64_t>(peak.strength > 0.0 ? peak.frame : grid, 0, total);
         const std::int64_t length = std::min(span, total - start);
-        if (length < shortest) continue;
+        std::vector<double> after;
+        if (length < shortest || !spectrum.Measure(tune, start, length, after)) {
+            heardBefore.clear();
+            continue;
+        }
+        // What sounds after the start, new or not.
+        afterWhitened = after;
+        WhitenBands(afterWhitened, spectrum.BinHz());
+        std::vector<NoteSalience> heardNotes = estimator.Estimate({afterWhitened, spectrum.BinHz(), spectrum.LobeBins()});
+        if (!heardNotes.empty()) {
+            const double top = heardNotes.front().salience;
+            for (NoteSalience& n : heardNotes) n.salience /= top;
+        }
+        if (p < 0) {
+            heardBefore = std::move(heardNotes);
+            continue;
+        }
         Sixteenth& here = heard[static_cast<std::size_t>(p)];
-        // How long the notes before last is heard here; but where sound hardly starts, no note starts.
-        if (!spectrum.Measure(tune, start, length, here.after)) continue;
-        if (prominence[static_cast<std::size_t>(p)] < settings.faintestStart) continue;
-        // Before the tune's first frame there was silence.
-        if (start - length < 0 || !spectrum.Measure(tune, start - length, length, before))
-            before.assign(here.after.size(), 0.0);
-        difference.resize(here.after.size());
-        const double keep = settings.subtraction * settings.subtraction;
-        for (std::size_t k = 0; k < difference.size(); ++k)
-            difference[k] = std::sqrt(std::max(here.after[k] * here.after[k] - keep * before[k] * before[k], 0.0));
-        WhitenBands(difference, spectrum.BinHz());
-        const auto notes = estimator.Estimate({difference, spectrum.BinHz(), spectrum.LobeBins()});
+        here.after = std::move(after);
+        prominence[static_cast<std::size_t>(p)] = typical > 0.0 ? peak.strength / typical : 0.0;
         // What sounded right before the start: a block of a quarter of the length, its peaks scaled as the long one's.
         const std::int64_t tail = BlockFrames(spectrum, length) / 4;
         const double tailScale = double(BlockFrames(spectrum, length)) / double(tail);
         if (start - tail < 0 || !spectrum.Measure(tune, start - tail, tail, justBefore)) justBefore.assign(here.after.size(), 0.0);
-        // What sounds after the start, new or not: a new note heard an octave
-        // or a twelfth too high in the difference is the lower one that sounds.
-        afterWhitened = here.after;
-        WhitenBands(afterWhitened, spectrum.BinHz());
-        const auto heardNotes = estimator.Estimate({afterWhitened, spectrum.BinHz(), spectrum.LobeBins()});
-        const auto sounds = [&](int note) {
-            return std::any_of(heardNotes.begin(), heardNotes.end(), [note](const NoteSalience& h) { return h.note == note; });
+        const auto riseOf = [&](int note) {
+            const double then = tailScale * tailScale * NotePower(justBefore, spectrum.BinHz(), note);
+            return then > 0.0 ? NotePower(here.after, spectrum.BinHz(), note) / then : 1e9;
         };
         for (const NoteSalience& n : heardNotes) {
             WeighedNote w;
             w.position = p;
             w.note = n.note;
             w.salience = n.salience;
-            w.ofSixteenth = n.salience / heardNotes.front().salience;
-            const double then = tailScale * tailScale * NotePower(justBefore, spectrum.BinHz(), n.note);
-            w.rise = then > 0.0 ? NotePower(here.after, spectrum.BinHz(), n.note) / then : 1e9;
+            w.ofSixteenth = n.salience;
+            w.rise = riseOf(n.note);
             w.again = true;
+            const auto earlier = std::find_if(heardBefore.begin(), heardBefore.end(),
+                                              [&](const NoteSalience& b) { return b.note == n.note; });
+            w.heardBefore = earlier == heardBefore.end() ? 0.0 : earlier->salience;
             here.sounding.push_back(w);
         }
+        const std::vector<NoteSalience> sounding = std::move(heardNotes);
+        heardBefore = sounding;
+        if (prominence[static_cast<std::size_t>(p)] < settings.faintestStart) continue;
+
+        // What began at the start: the spectrum after it less the one before.
+        // A new note heard an octave or a twelfth too high in the difference is the lower one that sounds.
+        if (start - length < 0 || !spectrum.Measure(tune, start - length, length, before))
+            before.assign(here.after.size(), 0.0);  // before the tune's first frame there was silence
+        difference.resize(here.after.size());
+        const double keep = settings.subtraction * settings.subtraction;
+        for (std::size_t k = 0; k < difference.size(); ++k)
+            difference[k] = std::sqrt(std::max(here.after[k] * here.after[k] - keep * before[k] * before[k], 0.0));
+        WhitenBands(difference, spectrum.BinHz());
+        const auto notes = estimator.Estimate({difference, spectrum.BinHz(), spectrum.LobeBins()});
+        const auto sounds = [&](int note) {
+            return std::any_of(sounding.begin(), sounding.end(), [note](const NoteSalience& h) { return h.note == note; });
+        };
         for (NoteSalience n : notes) {
             if (!sounds(n.note))
                 for (int below : {12, 19, 24})
@@ -147,14 +169,12 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
             if (std::any_of(guess.weighed.begin(), guess.weighed.end(),
                             [&](const WeighedNote& w) { return w.position == p && w.note == n.note; }))
                 continue;
-            const double now = NotePower(here.after, spectrum.BinHz(), n.note);
-            const double then = tailScale * tailScale * NotePower(justBefore, spectrum.BinHz(), n.note);
             WeighedNote w;
             w.position = p;
             w.note = n.note;
             w.salience = n.salience;
             w.ofSixteenth = n.salience / notes.front().salience;
-            w.rise = then > 0.0 ? now / then : 1e9;
+            w.rise = riseOf(n.note);
             guess.weighed.push_back(w);
         }
     }
@@ -180,9 +200,12 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
     for (Sixteenth& here : heard) {
         for (WeighedNote& w : here.sounding) {
             w.prominence = startAt(w.position);
-            w.ofBar = w.salience / strongest;
-            w.kept = here.started.empty() && w.prominence >= settings.clearStart && w.rise >= settings.againRise &&
-                     w.ofSixteenth >= settings.againOfSixteenth;
+            // A note heard newly, as a bowed or blown note swells, where no start was clear.
+            const bool appeared = w.heardBefore <= settings.appearedBefore && w.ofSixteenth >= settings.appearedOfSixteenth &&
+                                  w.rise >= settings.appearedRise;
+            const bool struckAgain = w.prominence >= settings.clearStart && w.rise >= settings.againRise &&
+                                     w.ofSixteenth >= settings.againOfSixteenth;
+            w.kept = here.started.empty() && (struckAgain || appeared);
             guess.weighed.push_back(w);
         }
         for (const WeighedNote& w : here.sounding)

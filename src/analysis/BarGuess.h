@@ -44,6 +44,13 @@ struct BarGuessSettings {
     // is struck again, but they do not fall either).
     double againOfSixteenth = 0.6;
     double againRise = 0.8;
+    // Where no new note was heard, a note heard after the start at this
+    // part of the strongest, that was heard at no more than `appearedBefore`
+    // of the strongest in the sixteenth before, and whose partials grew this
+    // many times, started there: a swelling note.
+    double appearedOfSixteenth = 0.7;
+    double appearedBefore = 0.0;
+    double appearedRise = 1.0;
 
     // A note ends when its partials fall to this part of their power at its start.
     double fade = 0.01;
@@ -80,7 +87,8 @@ struct WeighedNote {
     double ofBar = 0.0;
     double rise = 0.0;
     double prominence = 0.0;  // the start's flux beside the bar's typical step
-    bool again = false;       // a sounding note taken as struck again
+    bool again = false;       // a note heard after the start, new or not
+    double heardBefore = 0.0; // the same note's part of the strongest in the sixteenth before
     bool kept = false;
 };
 

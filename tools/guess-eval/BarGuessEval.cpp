@@ -113,6 +113,9 @@ int RunBarEval(int argc, char** argv)
         else if (option == "--clear") { if (!ReadTest(value, settings.atClearStart)) return 2; }
         else if (option == "--elsewhere") { if (!ReadTest(value, settings.elsewhere)) return 2; }
         else if (option == "--again-rise") settings.againRise = std::atof(value);
+        else if (option == "--appeared") {
+            if (std::sscanf(value, "%lf,%lf,%lf", &settings.appearedOfSixteenth, &settings.appearedBefore, &settings.appearedRise) != 3) return 2;
+        }
         else if (option == "--again-ratio") settings.againOfSixteenth = std::atof(value);
         else if (option == "--dump") dump = std::fopen(value, "w");
         else if (option == "--keep-ratio") settings.salience.keepRatio = std::atof(value);
@@ -165,12 +168,12 @@ int RunBarEval(int argc, char** argv)
                     const Score score = ScoreBar(written, guess.notes);
                     if (dump != nullptr)
                         for (const WeighedNote& w : guess.weighed)
-                            std::fprintf(dump, "%s,%s,%d,%.0f,%d,%d,%g,%g,%g,%g,%d,%d,%d,%g\n", family.name.c_str(), TextureName(texture),
+                            std::fprintf(dump, "%s,%s,%d,%.0f,%d,%d,%g,%g,%g,%g,%d,%d,%d,%g,%g\n", family.name.c_str(), TextureName(texture),
                                          index, bars.bpm, w.position, w.note, w.salience, w.ofSixteenth, w.ofBar, w.rise,
                                          w.kept ? 1 : 0,
                                          std::any_of(written.begin(), written.end(), [&](const DraftNote& n) {
                                              return n.position == w.position && n.note == w.note;
-                                         }) ? 1 : 0, w.again ? 1 : 0, w.prominence);
+                                         }) ? 1 : 0, w.again ? 1 : 0, w.prominence, w.heardBefore);
                     // Notes struck again right after the same pitch: the hardest to hear start.
                     for (const DraftNote& w : written) {
                         const int at = w.position + bars.sixteenthsPerBar;
