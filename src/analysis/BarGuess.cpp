@@ -175,6 +175,7 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
             w.salience = n.salience;
             w.ofSixteenth = n.salience / notes.front().salience;
             w.rise = riseOf(n.note);
+            w.heardAfter = sounds(n.note);
             guess.weighed.push_back(w);
         }
     }
@@ -186,7 +187,7 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
         w.prominence = startAt(w.position);
         const BarGuessSettings::Test& test = w.prominence >= settings.clearStart ? settings.atClearStart : settings.elsewhere;
         w.kept = w.prominence >= settings.faintestStart && w.ofBar >= test.ofBar && w.ofSixteenth >= test.ofSixteenth &&
-                 w.rise >= test.rise;
+                 w.rise >= test.rise && w.heardAfter;
     }
     // A new note an octave above another is taken for its upper partials,
     // which a struck string sounds louder than the lower note's own.

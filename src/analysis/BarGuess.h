@@ -24,9 +24,10 @@ struct BarGuessSettings {
     // What sounded before counts this many times over in the difference.
     double subtraction = 1.0;
 
-    // What a new note needs: its salience beside the bar's strongest new
-    // note and beside the strongest at its sixteenth, and how many times its
-    // partials grew in power over what they held right before the start.
+    // What a new note needs, besides being heard among all that sounds after
+    // the start too: its salience beside the bar's strongest new note and
+    // beside the strongest at its sixteenth, and how many times its partials
+    // grew in power over what they held right before the start.
     struct Test {
         double ofBar = 0.0;
         double ofSixteenth = 0.0;
@@ -34,10 +35,10 @@ struct BarGuessSettings {
     };
     // A clear start: flux this many times the bar's typical step, or more.
     double clearStart = 4.0;
-    Test atClearStart{0.3, 0.5, 0.5};
-    Test elsewhere{0.4, 0.6, 2.0};
+    Test atClearStart{0.3, 0.5, 0.3};
+    Test elsewhere{0.4, 0.5, 2.0};
     // Where the flux stays below this many times the typical step no note starts.
-    double faintestStart = 1.3;
+    double faintestStart = 1.5;
     // A clear start with no new note strikes again what sounds after it: the
     // notes heard there at this part of the strongest, whose partials grew
     // at least this many times (a struck note's partials hardly grow when it
@@ -89,6 +90,7 @@ struct WeighedNote {
     double prominence = 0.0;  // the start's flux beside the bar's typical step
     bool again = false;       // a note heard after the start, new or not
     double heardBefore = 0.0; // the same note's part of the strongest in the sixteenth before
+    bool heardAfter = false;  // a new note also heard among all that sounds after the start
     bool kept = false;
 };
 
