@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -134,6 +135,12 @@ int RunBarEval(int argc, char** argv)
     Score overall;
     std::map<std::string, int> repeatedFound, repeatedAll, freshFound, freshAll;
     int index = 0;
+    std::erase_if(soundFonts, [](const std::string& soundFont) {
+        if (std::filesystem::exists(soundFont)) return false;
+        std::fprintf(stderr, "no SoundFont at %s: left out\n", soundFont.c_str());
+        return true;
+    });
+    if (soundFonts.empty()) return 1;
     for (const std::string& soundFont : soundFonts) {
         BarRenderer renderer(soundFont, 44100);
         std::mt19937 random(seed);
