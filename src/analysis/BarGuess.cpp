@@ -201,8 +201,13 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
     for (Sixteenth& here : heard) {
         for (WeighedNote& w : here.sounding) {
             w.prominence = startAt(w.position);
-            // A note heard newly, as a bowed or blown note swells, where no start was clear.
-            const bool appeared = w.heardBefore <= settings.appearedBefore && w.ofSixteenth >= settings.appearedOfSixteenth &&
+            // A note heard newly, as a bowed or blown note swells, where no
+            // start was clear; a slow one is strong only in the sixteenth after.
+            double strength = w.ofSixteenth;
+            if (w.position + 1 < sixteenths)
+                for (const WeighedNote& later : heard[static_cast<std::size_t>(w.position) + 1].sounding)
+                    if (later.note == w.note) strength = std::max(strength, later.ofSixteenth * settings.swelling);
+            const bool appeared = w.heardBefore <= settings.appearedBefore && strength >= settings.appearedOfSixteenth &&
                                   w.rise >= settings.appearedRise;
             const bool struckAgain = w.prominence >= settings.clearStart && w.rise >= settings.againRise &&
                                      w.ofSixteenth >= settings.againOfSixteenth;

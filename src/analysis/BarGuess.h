@@ -52,6 +52,8 @@ struct BarGuessSettings {
     double appearedOfSixteenth = 0.7;
     double appearedBefore = 0.0;
     double appearedRise = 1.0;
+    // How much of its strength in the sixteenth after a swelling note counts.
+    double swelling = 1.0;
 
     // A note ends when its partials fall to this part of their power at its start.
     double fade = 0.01;
