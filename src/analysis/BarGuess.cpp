@@ -40,16 +40,247 @@ std::int64_t BlockFrames(const BlockAverage& spectrum, std::int64_t frames)
     return block;
 }
 
-struct Candidate {
-    int note = 0;
-    double strength = 0.0;
+// What is heard at one sixteenth: where its start lies, how sharply sound
+// starts there, the spectrum after it, every note heard after it (new or
+// not) and the notes that began there.
+struct Sixteenth {
+    std::int64_t start = 0;
+    std::int64_t length = 0;
+    double prominence = 0.0;
+    std::vector<double> after;
+    std::vector<WeighedNote> sounding;
+    std::vector<int> started;
 };
 
-// What is heard at one sixteenth: the spectrum after its start, and the notes that began there.
-struct Sixteenth {
-    std::vector<double> after;
-    std::vector<Candidate> started;
-    std::vector<WeighedNote> sounding;  // every note heard after the start, new or not
+// The guess of one bar, step by step: each sixteenth heard, the new notes
+// weighed and kept, the notes that sound weighed and kept where no new note
+// began, and the draft with each note's length.
+class BarListener {
+public:
+    BarListener(const TuneSamples& tune, std::int64_t first, std::int64_t frames, int sixteenths,
+                const BarGuessSettings& settings)
+        : tune_(tune), first_(first), frames_(frames), total_(tune.FrameCount()), settings_(settings),
+          sixteenth_(double(frames) / sixteenths), spectrum_(tune.sampleRate, 1),
+          estimator_(spectrum_.BinCount(), spectrum_.BinHz(), settings.salience), onsets_(tune.sampleRate),
+          heard_(static_cast<std::size_t>(sixteenths))
+    {
+    }
+
+    // False when the tune cannot be read.
+    bool Listen(std::vector<WeighedNote>& weighed)
+    {
+        const auto tolerance = static_cast<std::int64_t>(settings_.toleranceSeconds * tune_.sampleRate);
+        const auto hop = static_cast<std::int64_t>(onsets_.Hop());
+        if (!onsets_.Measure(tune_, first_ - tolerance - hop, frames_ + 2 * tolerance + 2 * hop)) return false;
+        const double typical = onsets_.Typical();
+        // The notes heard in the sixteenth before, each at its part of the strongest.
+        std::vector<NoteSalience> heardBefore;
+        for (int p = -1; p < Sixteenths(); ++p) {
+            const auto grid = first_ + static_cast<std::int64_t>(std::llround(p * sixteenth_));
+            const OnsetStrength::Peak peak = p >= 0 ? onsets_.StrongestNear(grid, tolerance) : OnsetStrength::Peak{grid, 0.0};
+            Sixteenth here;
+            here.start = std::clamp<std::int64_t>(peak.strength > 0.0 ? peak.frame : grid, 0, total_);
+            here.length = std::min(Span(), total_ - here.start);
+            here.prominence = typical > 0.0 ? peak.strength / typical : 0.0;
+            if (here.length < static_cast<std::int64_t>(spectrum_.ShortestStretch()) ||
+                !spectrum_.Measure(tune_, here.start, here.length, here.after)) {
+                heardBefore.clear();
+                continue;
+            }
+            std::vector<NoteSalience> sounding = HeardAfter(here.after);
+            if (p >= 0) {
+                WeighSounding(p, here, sounding, heardBefore);
+                if (here.prominence >= settings_.faintestStart) WeighNew(p, here, sounding, weighed);
+                heard_[static_cast<std::size_t>(p)] = std::move(here);
+            }
+            heardBefore = std::move(sounding);
+        }
+        return true;
+    }
+
+    // The new notes kept, by the tests of their start.
+    void KeepNew(std::vector<WeighedNote>& weighed)
+    {
+        const double strongest = std::accumulate(weighed.begin(), weighed.end(), 0.0,
+                                                 [](double m, const WeighedNote& w) { return std::max(m, w.salience); });
+        for (WeighedNote& w : weighed) {
+            w.ofBar = w.salience / strongest;
+            const BarGuessSettings::Test& test = w.prominence >= settings_.clearStart ? settings_.atClearStart : settings_.elsewhere;
+            w.kept = w.prominence >= settings_.faintestStart && w.ofBar >= test.ofBar && w.ofSixteenth >= test.ofSixteenth &&
+                     w.rise >= test.rise && w.heardAfter;
+        }
+        // A new note an octave above another is taken for its upper partials,
+        // which a struck string sounds louder than the lower note's own.
+        for (WeighedNote& w : weighed) {
+            w.kept = w.kept && std::none_of(weighed.begin(), weighed.end(), [&](const WeighedNote& o) {
+                return o.kept && o.position == w.position && o.note == w.note - 12;
+            });
+            if (w.kept) heard_[static_cast<std::size_t>(w.position)].started.push_back(w.note);
+        }
+    }
+
+    // Where no new note began, a note that sounds started there when the
+    // start is clear (it was struck again), or when it newly sounds (it swelled).
+    void KeepSounding(std::vector<WeighedNote>& weighed)
+    {
+        for (std::size_t p = 0; p < heard_.size(); ++p) {
+            Sixteenth& here = heard_[p];
+            for (WeighedNote& w : here.sounding) {
+                // A slow note is strong only in the sixteenth after.
+                double strength = w.ofSixteenth;
+                if (p + 1 < heard_.size())
+                    for (const WeighedNote& later : heard_[p + 1].sounding)
+                        if (later.note == w.note) strength = std::max(strength, later.ofSixteenth * settings_.swelling);
+                const bool appeared = w.heardBefore <= settings_.appearedBefore &&
+                                      strength >= settings_.appearedOfSixteenth && w.rise >= settings_.appearedRise;
+                const bool struckAgain = w.prominence >= settings_.clearStart && w.rise >= settings_.againRise &&
+                                         w.ofSixteenth >= settings_.againOfSixteenth;
+                w.kept = here.started.empty() && (struckAgain || appeared);
+                weighed.push_back(w);
+            }
+            for (const WeighedNote& w : here.sounding)
+                if (w.kept) here.started.push_back(w.note);
+        }
+    }
+
+    // The bar's notes by position then pitch, each lasting until the next start or until it fades.
+    std::vector<DraftNote> Draft() const
+    {
+        std::vector<DraftNote> notes;
+        std::vector<int> starts;
+        for (int p = 0; p < Sixteenths(); ++p)
+            if (!heard_[static_cast<std::size_t>(p)].started.empty()) starts.push_back(p);
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const int p = starts[i];
+            const int next = i + 1 < starts.size() ? starts[i + 1] : Sixteenths();
+            const Sixteenth& here = heard_[static_cast<std::size_t>(p)];
+            int end = next;
+            for (int q = p + 1; q < next; ++q) {
+                const Sixteenth& later = heard_[static_cast<std::size_t>(q)];
+                if (later.after.empty()) break;
+                const bool sounding = std::any_of(here.started.begin(), here.started.end(), [&](int note) {
+                    return NotePower(later.after, spectrum_.BinHz(), note) >=
+                           settings_.fade * NotePower(here.after, spectrum_.BinHz(), note);
+                });
+                if (!sounding) {
+                    end = q;
+                    break;
+                }
+            }
+            std::vector<int> started = here.started;
+            std::sort(started.begin(), started.end());
+            for (int note : started) notes.push_back({p, end - p, note});
+        }
+        return notes;
+    }
+
+private:
+    int Sixteenths() const { return static_cast<int>(heard_.size()); }
+
+    // The spectra either side of a start: a sixteenth long, and no longer than the guess's block.
+    std::int64_t Span() const
+    {
+        return static_cast<std::int64_t>(std::min(
+            {sixteenth_, settings_.longestSpectrumSeconds * tune_.sampleRate, double(spectrum_.BlockSize())}));
+    }
+
+    // The notes heard in a spectrum, each at its part of the strongest.
+    std::vector<NoteSalience> HeardAfter(const std::vector<double>& after)
+    {
+        whitened_ = after;
+        WhitenBands(whitened_, spectrum_.BinHz());
+        std::vector<NoteSalience> notes = estimator_.Estimate({whitened_, spectrum_.BinHz(), spectrum_.LobeBins()});
+        if (!notes.empty()) {
+            const double top = notes.front().salience;
+            for (NoteSalience& n : notes) n.salience /= top;
+        }
+        return notes;
+    }
+
+    // How many times a note's partials grew in power from right before the
+    // start (a block of a quarter of the length, its peaks scaled as the
+    // long one's) to the sixteenth after it.
+    double RiseOf(const Sixteenth& here, int note) const
+    {
+        const double then = tailScale_ * tailScale_ * NotePower(justBefore_, spectrum_.BinHz(), note);
+        return then > 0.0 ? NotePower(here.after, spectrum_.BinHz(), note) / then : 1e9;
+    }
+
+    void WeighSounding(int p, Sixteenth& here, const std::vector<NoteSalience>& sounding,
+                       const std::vector<NoteSalience>& heardBefore)
+    {
+        const std::int64_t block = BlockFrames(spectrum_, here.length);
+        const std::int64_t tail = block / 4;
+        tailScale_ = double(block) / double(tail);
+        if (here.start - tail < 0 || !spectrum_.Measure(tune_, here.start - tail, tail, justBefore_))
+            justBefore_.assign(here.after.size(), 0.0);
+        for (const NoteSalience& n : sounding) {
+            WeighedNote w;
+            w.position = p;
+            w.note = n.note;
+            w.salience = n.salience;
+            w.ofSixteenth = n.salience;
+            w.rise = RiseOf(here, n.note);
+            w.prominence = here.prominence;
+            w.again = true;
+            const auto earlier = std::find_if(heardBefore.begin(), heardBefore.end(),
+                                              [&](const NoteSalience& b) { return b.note == n.note; });
+            w.heardBefore = earlier == heardBefore.end() ? 0.0 : earlier->salience;
+            here.sounding.push_back(w);
+        }
+    }
+
+    // What began at the start: the spectrum after it less the one before. A
+    // new note heard an octave or a twelfth too high in the difference is the
+    // lower one that sounds.
+    void WeighNew(int p, const Sixteenth& here, const std::vector<NoteSalience>& sounding, std::vector<WeighedNote>& weighed)
+    {
+        if (here.start - here.length < 0 || !spectrum_.Measure(tune_, here.start - here.length, here.length, before_))
+            before_.assign(here.after.size(), 0.0);  // before the tune's first frame there was silence
+        difference_.resize(here.after.size());
+        const double keep = settings_.subtraction * settings_.subtraction;
+        for (std::size_t k = 0; k < difference_.size(); ++k)
+            difference_[k] = std::sqrt(std::max(here.after[k] * here.after[k] - keep * before_[k] * before_[k], 0.0));
+        WhitenBands(difference_, spectrum_.BinHz());
+        const auto notes = estimator_.Estimate({difference_, spectrum_.BinHz(), spectrum_.LobeBins()});
+        const auto sounds = [&](int note) {
+            return std::any_of(sounding.begin(), sounding.end(), [note](const NoteSalience& h) { return h.note == note; });
+        };
+        for (NoteSalience n : notes) {
+            if (!sounds(n.note))
+                for (int below : {12, 19, 24})
+                    if (sounds(n.note - below) && std::none_of(notes.begin(), notes.end(), [&](const NoteSalience& o) {
+                            return o.note == n.note - below;
+                        })) {
+                        n.note -= below;
+                        break;
+                    }
+            if (std::any_of(weighed.begin(), weighed.end(), [&](const WeighedNote& w) { return w.position == p && w.note == n.note; }))
+                continue;
+            WeighedNote w;
+            w.position = p;
+            w.note = n.note;
+            w.salience = n.salience;
+            w.ofSixteenth = n.salience / notes.front().salience;
+            w.rise = RiseOf(here, n.note);
+            w.prominence = here.prominence;
+            w.heardAfter = sounds(n.note);
+            weighed.push_back(w);
+        }
+    }
+
+    const TuneSamples& tune_;
+    std::int64_t first_;
+    std::int64_t frames_;
+    std::int64_t total_;
+    const BarGuessSettings& settings_;
+    double sixteenth_;
+    BlockAverage spectrum_;
+    SalienceEstimator estimator_;
+    OnsetStrength onsets_;
+    std::vector<Sixteenth> heard_;
+    std::vector<double> before_, justBefore_, difference_, whitened_;
+    double tailScale_ = 1.0;
 };
 
 }  // namespace
@@ -71,180 +302,15 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
     }
     sixteenths = std::clamp(sixteenths, 1, 16);
     if (frames < ShortestGuessedBar(tune.sampleRate, sixteenths)) return guess;
-    guess.outcome = BarGuess::Outcome::Guessed;
-
-    const double sixteenth = double(frames) / sixteenths;
-    BlockAverage spectrum(tune.sampleRate, 1);
-    const auto shortest = static_cast<std::int64_t>(spectrum.ShortestStretch());
-    const auto span = static_cast<std::int64_t>(
-        std::min({sixteenth, settings.longestSpectrumSeconds * tune.sampleRate, double(spectrum.BlockSize())}));
-    const auto tolerance = static_cast<std::int64_t>(settings.toleranceSeconds * tune.sampleRate);
-
-    OnsetStrength onsets(tune.sampleRate);
-    const auto hop = static_cast<std::int64_t>(onsets.Hop());
-    if (!onsets.Measure(tune, first - tolerance - hop, frames + 2 * tolerance + 2 * hop)) {
+    BarListener listener(tune, first, frames, sixteenths, settings);
+    if (!listener.Listen(guess.weighed)) {
         guess.outcome = BarGuess::Outcome::Unreadable;
         return guess;
     }
-
-    std::vector<Sixteenth> heard(static_cast<std::size_t>(sixteenths));
-    std::vector<double> before, justBefore, difference, afterWhitened;
-    std::vector<double> prominence(static_cast<std::size_t>(sixteenths), 0.0);
-    const double typical = onsets.Typical();
-    const SalienceEstimator estimator(spectrum.BinCount(), spectrum.BinHz(), settings.salience);
-    // The notes heard in the sixteenth before, each at its part of the strongest.
-    std::vector<NoteSalience> heardBefore;
-    for (int p = -1; p < sixteenths; ++p) {
-        const auto grid = first + static_cast<std::int64_t>(std::llround(p * sixteenth));
-        const OnsetStrength::Peak peak = p >= 0 ? onsets.StrongestNear(grid, tolerance) : OnsetStrength::Peak{grid, 0.0};
-        const std::int64_t start = std::clamp<std::int64_t>(peak.strength > 0.0 ? peak.frame : grid, 0, total);
-        const std::int64_t length = std::min(span, total - start);
-        std::vector<double> after;
-        if (length < shortest || !spectrum.Measure(tune, start, length, after)) {
-            heardBefore.clear();
-            continue;
-        }
-        // What sounds after the start, new or not.
-        afterWhitened = after;
-        WhitenBands(afterWhitened, spectrum.BinHz());
-        std::vector<NoteSalience> heardNotes = estimator.Estimate({afterWhitened, spectrum.BinHz(), spectrum.LobeBins()});
-        if (!heardNotes.empty()) {
-            const double top = heardNotes.front().salience;
-            for (NoteSalience& n : heardNotes) n.salience /= top;
-        }
-        if (p < 0) {
-            heardBefore = std::move(heardNotes);
-            continue;
-        }
-        Sixteenth& here = heard[static_cast<std::size_t>(p)];
-        here.after = std::move(after);
-        prominence[static_cast<std::size_t>(p)] = typical > 0.0 ? peak.strength / typical : 0.0;
-        // What sounded right before the start: a block of a quarter of the length, its peaks scaled as the long one's.
-        const std::int64_t tail = BlockFrames(spectrum, length) / 4;
-        const double tailScale = double(BlockFrames(spectrum, length)) / double(tail);
-        if (start - tail < 0 || !spectrum.Measure(tune, start - tail, tail, justBefore)) justBefore.assign(here.after.size(), 0.0);
-        const auto riseOf = [&](int note) {
-            const double then = tailScale * tailScale * NotePower(justBefore, spectrum.BinHz(), note);
-            return then > 0.0 ? NotePower(here.after, spectrum.BinHz(), note) / then : 1e9;
-        };
-        for (const NoteSalience& n : heardNotes) {
-            WeighedNote w;
-            w.position = p;
-            w.note = n.note;
-            w.salience = n.salience;
-            w.ofSixteenth = n.salience;
-            w.rise = riseOf(n.note);
-            w.again = true;
-            const auto earlier = std::find_if(heardBefore.begin(), heardBefore.end(),
-                                              [&](const NoteSalience& b) { return b.note == n.note; });
-            w.heardBefore = earlier == heardBefore.end() ? 0.0 : earlier->salience;
-            here.sounding.push_back(w);
-        }
-        const std::vector<NoteSalience> sounding = std::move(heardNotes);
-        heardBefore = sounding;
-        if (prominence[static_cast<std::size_t>(p)] < settings.faintestStart) continue;
-
-        // What began at the start: the spectrum after it less the one before.
-        // A new note heard an octave or a twelfth too high in the difference is the lower one that sounds.
-        if (start - length < 0 || !spectrum.Measure(tune, start - length, length, before))
-            before.assign(here.after.size(), 0.0);  // before the tune's first frame there was silence
-        difference.resize(here.after.size());
-        const double keep = settings.subtraction * settings.subtraction;
-        for (std::size_t k = 0; k < difference.size(); ++k)
-            difference[k] = std::sqrt(std::max(here.after[k] * here.after[k] - keep * before[k] * before[k], 0.0));
-        WhitenBands(difference, spectrum.BinHz());
-        const auto notes = estimator.Estimate({difference, spectrum.BinHz(), spectrum.LobeBins()});
-        const auto sounds = [&](int note) {
-            return std::any_of(sounding.begin(), sounding.end(), [note](const NoteSalience& h) { return h.note == note; });
-        };
-        for (NoteSalience n : notes) {
-            if (!sounds(n.note))
-                for (int below : {12, 19, 24})
-                    if (sounds(n.note - below) && std::none_of(notes.begin(), notes.end(), [&](const NoteSalience& o) {
-                            return o.note == n.note - below;
-                        })) {
-                        n.note -= below;
-                        break;
-                    }
-            if (std::any_of(guess.weighed.begin(), guess.weighed.end(),
-                            [&](const WeighedNote& w) { return w.position == p && w.note == n.note; }))
-                continue;
-            WeighedNote w;
-            w.position = p;
-            w.note = n.note;
-            w.salience = n.salience;
-            w.ofSixteenth = n.salience / notes.front().salience;
-            w.rise = riseOf(n.note);
-            w.heardAfter = sounds(n.note);
-            guess.weighed.push_back(w);
-        }
-    }
-    const double strongest = std::accumulate(guess.weighed.begin(), guess.weighed.end(), 0.0,
-                                             [](double m, const WeighedNote& w) { return std::max(m, w.salience); });
-    const auto startAt = [&](int position) { return prominence[static_cast<std::size_t>(position)]; };
-    for (WeighedNote& w : guess.weighed) {
-        w.ofBar = w.salience / strongest;
-        w.prominence = startAt(w.position);
-        const BarGuessSettings::Test& test = w.prominence >= settings.clearStart ? settings.atClearStart : settings.elsewhere;
-        w.kept = w.prominence >= settings.faintestStart && w.ofBar >= test.ofBar && w.ofSixteenth >= test.ofSixteenth &&
-                 w.rise >= test.rise && w.heardAfter;
-    }
-    // A new note an octave above another is taken for its upper partials,
-    // which a struck string sounds louder than the lower note's own.
-    for (WeighedNote& w : guess.weighed) {
-        w.kept = w.kept && std::none_of(guess.weighed.begin(), guess.weighed.end(), [&](const WeighedNote& o) {
-            return o.kept && o.position == w.position && o.note == w.note - 12;
-        });
-        if (w.kept) heard[static_cast<std::size_t>(w.position)].started.push_back({w.note, w.salience});
-    }
-    // A clear start with no new note: what sounds there was struck again.
-    for (Sixteenth& here : heard) {
-        for (WeighedNote& w : here.sounding) {
-            w.prominence = startAt(w.position);
-            // A note heard newly, as a bowed or blown note swells, where no
-            // start was clear; a slow one is strong only in the sixteenth after.
-            double strength = w.ofSixteenth;
-            if (w.position + 1 < sixteenths)
-                for (const WeighedNote& later : heard[static_cast<std::size_t>(w.position) + 1].sounding)
-                    if (later.note == w.note) strength = std::max(strength, later.ofSixteenth * settings.swelling);
-            const bool appeared = w.heardBefore <= settings.appearedBefore && strength >= settings.appearedOfSixteenth &&
-                                  w.rise >= settings.appearedRise;
-            const bool struckAgain = w.prominence >= settings.clearStart && w.rise >= settings.againRise &&
-                                     w.ofSixteenth >= settings.againOfSixteenth;
-            w.kept = here.started.empty() && (struckAgain || appeared);
-            guess.weighed.push_back(w);
-        }
-        for (const WeighedNote& w : here.sounding)
-            if (w.kept) here.started.push_back({w.note, w.salience});
-    }
-
-    // The bar's notes, each lasting until the next start or until it fades.
-    std::vector<int> starts;
-    for (int p = 0; p < sixteenths; ++p) {
-        if (!heard[static_cast<std::size_t>(p)].started.empty()) starts.push_back(p);
-    }
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const int p = starts[i];
-        const int next = i + 1 < starts.size() ? starts[i + 1] : sixteenths;
-        const Sixteenth& here = heard[static_cast<std::size_t>(p)];
-        int end = next;
-        for (int q = p + 1; q < next; ++q) {
-            const Sixteenth& later = heard[static_cast<std::size_t>(q)];
-            if (later.after.empty()) break;
-            const bool sounding = std::any_of(here.started.begin(), here.started.end(), [&](const Candidate& c) {
-                return NotePower(later.after, spectrum.BinHz(), c.note) >=
-                       settings.fade * NotePower(here.after, spectrum.BinHz(), c.note);
-            });
-            if (!sounding) {
-                end = q;
-                break;
-            }
-        }
-        std::vector<int> notes;
-        for (const Candidate& c : here.started) notes.push_back(c.note);
-        std::sort(notes.begin(), notes.end());
-        for (int note : notes) guess.notes.push_back({p, end - p, note});
-    }
+    guess.outcome = BarGuess::Outcome::Guessed;
+    listener.KeepNew(guess.weighed);
+    listener.KeepSounding(guess.weighed);
+    guess.notes = listener.Draft();
     return guess;
 }
 
