@@ -79,7 +79,8 @@ public:
             const auto grid = first_ + static_cast<std::int64_t>(std::llround(p * sixteenth_));
             const OnsetStrength::Peak peak = p >= 0 ? onsets_.StrongestNear(grid, tolerance) : OnsetStrength::Peak{grid, 0.0};
             Sixteenth here;
-            here.start = std::clamp<std::int64_t>(peak.strength > 0.0 ? peak.frame : grid, 0, total_);
+            const auto settle = static_cast<std::int64_t>(settings_.settleSeconds * tune_.sampleRate);
+            here.start = std::clamp<std::int64_t>((peak.strength > 0.0 ? peak.frame : grid) + settle, 0, total_);
             here.length = std::min(Span(), total_ - here.start);
             here.prominence = typical > 0.0 ? peak.strength / typical : 0.0;
             if (here.length < static_cast<std::int64_t>(spectrum_.ShortestStretch()) ||

@@ -19,6 +19,9 @@ namespace harkwell {
 // on is not heard again.
 struct BarGuessSettings {
     double toleranceSeconds = 0.035;
+    // The spectra either side of a start part this much after it: the flux
+    // peaks a little before the start, on its first rising block.
+    double settleSeconds = 0.01;
     // The spectra either side of a start: a sixteenth long, at most this long.
     double longestSpectrumSeconds = 0.19;
     // What sounded before counts this many times over in the difference.

@@ -117,6 +117,7 @@ int RunBarEval(int argc, char** argv)
         else if (option == "--appeared") {
             if (std::sscanf(value, "%lf,%lf,%lf", &settings.appearedOfSixteenth, &settings.appearedBefore, &settings.appearedRise) != 3) return 2;
         }
+        else if (option == "--settle") settings.settleSeconds = std::atof(value);
         else if (option == "--swelling") settings.swelling = std::atof(value);
         else if (option == "--again-ratio") settings.againOfSixteenth = std::atof(value);
         else if (option == "--dump") dump = std::fopen(value, "w");
