@@ -65,6 +65,15 @@ bool BarEdits::RemoveAt(int position)
     return true;
 }
 
+void BarEdits::Replace(const ScoreGrid& bar)
+{
+    ScoreGrid after = bar;
+    after.SetBarLength(grid_.BarLength());
+    after.SetCursor(0);
+    Change(after);
+    lastChord_.reset();
+}
+
 bool BarEdits::Undo()
 {
     if (undo_.empty()) return false;

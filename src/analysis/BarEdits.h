@@ -42,6 +42,10 @@ public:
     bool RemoveAt(int position);
     bool RemoveAtCursor() { return RemoveAt(grid_.Cursor()); }
 
+    // The whole bar replaced, as one edit (a draft of the bar); the cursor
+    // goes to the bar's start.
+    void Replace(const ScoreGrid& bar);
+
     // Each undo takes back one edit, cursor included; a new edit drops what
     // could have been redone.
     bool Undo();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <memory>
 
 namespace harkwell {
 
@@ -19,20 +21,69 @@ struct Pitch {
     std::vector<float> weights;
 };
 
+double HalfStepOf(const SalienceSettings& settings)
+{
+    // A partial's peak is sought within half a try's step of its pitch.
+    const int steps = std::max(settings.detuneSteps, 0);
+    const double step = steps > 0 ? 2.0 * settings.detune / steps : 1.0;
+    return std::exp2(0.5 * step / 12.0);
+}
+
+// The highest bin a partial is sought in.
+std::size_t SearchedBins(std::size_t bins, double binHz, const SalienceSettings& settings)
+{
+    const double top = std::min(settings.highestPartialHz * HalfStepOf(settings) / binHz + 1.0, double(bins) - 1.0);
+    return static_cast<std::size_t>(std::max(top, 0.0));
+}
+
+double Weight(const SalienceSettings& settings, double f0, int m) { return (f0 + settings.alpha) / (m * f0 + settings.beta); }
+
+}  // namespace
+
+// Every tried pitch of every note: `detuneSteps` + 1 detunings times each stiffness.
+struct SalienceEstimator::Pitches {
+    std::vector<Pitch> all;
+};
+
+namespace {
+
+std::vector<Pitch> BuildPitches(double binHz, std::size_t searched, const SalienceSettings& settings)
+{
+    std::vector<Pitch> pitches;
+    const int steps = std::max(settings.detuneSteps, 0);
+    const int lowest = std::max(settings.lowestNote, 0);
+    const int highest = std::min(settings.highestNote, 127);
+    for (int note = lowest; note <= highest; ++note) {
+        for (int i = 0; i <= steps; ++i) {
+            const double offset = steps == 0 ? 0.0 : -settings.detune + 2.0 * settings.detune * i / steps;
+            const double f0 = NoteHz(note + offset);
+            for (double stiffness : settings.inharmonicity) {
+                Pitch pitch;
+                pitch.note = note;
+                for (int m = 1; m <= settings.partials; ++m) {
+                    const double hz = m * f0 * std::sqrt(1.0 + stiffness * m * m);
+                    if (hz > settings.highestPartialHz) break;
+                    const double bin = std::round(hz / binHz);
+                    if (bin < 1.0 || bin > double(searched)) break;
+                    pitch.bins.push_back(static_cast<std::uint32_t>(bin));
+                    pitch.weights.push_back(static_cast<float>(Weight(settings, f0, m)));
+                }
+                if (!pitch.bins.empty()) pitches.push_back(std::move(pitch));
+            }
+        }
+    }
+    return pitches;
+}
+
 class Estimator {
 public:
-    Estimator(const SpectrumView& spectrum, const SalienceSettings& settings)
-        : residual_(spectrum.magnitude.begin(), spectrum.magnitude.end()), binHz_(spectrum.binHz),
-          lobe_(static_cast<std::size_t>(std::max(spectrum.lobeBins, 0))), settings_(settings)
+    Estimator(const SpectrumView& spectrum, const SalienceSettings& settings, const std::vector<Pitch>& pitches)
+        : residual_(spectrum.magnitude.begin(), spectrum.magnitude.end()),
+          lobe_(static_cast<std::size_t>(std::max(spectrum.lobeBins, 0))), settings_(settings),
+          halfStep_(HalfStepOf(settings)), searched_(SearchedBins(residual_.size(), spectrum.binHz, settings)),
+          pitches_(pitches)
     {
-        // A partial's peak is sought within half a try's step of its pitch.
-        const int steps = std::max(settings_.detuneSteps, 0);
-        const double step = steps > 0 ? 2.0 * settings_.detune / steps : 1.0;
-        halfStep_ = std::exp2(0.5 * step / 12.0);
-        const double top = std::min(settings_.highestPartialHz * halfStep_ / binHz_ + 1.0, double(residual_.size() - 1));
-        searched_ = static_cast<std::size_t>(std::max(top, 0.0));
         peak_.resize(searched_ + 1);
-        BuildPitches(steps);
         FindPeaks();
     }
 
@@ -62,47 +113,27 @@ public:
     }
 
 private:
-    double Weight(double f0, int m) const { return (f0 + settings_.alpha) / (m * f0 + settings_.beta); }
-
-    // Every tried pitch of every note: `steps` + 1 detunings times each stiffness.
-    void BuildPitches(int steps)
-    {
-        const int lowest = std::max(settings_.lowestNote, 0);
-        const int highest = std::min(settings_.highestNote, 127);
-        for (int note = lowest; note <= highest; ++note) {
-            for (int i = 0; i <= steps; ++i) {
-                const double offset = steps == 0 ? 0.0 : -settings_.detune + 2.0 * settings_.detune * i / steps;
-                const double f0 = NoteHz(note + offset);
-                for (double stiffness : settings_.inharmonicity) {
-                    Pitch pitch;
-                    pitch.note = note;
-                    for (int m = 1; m <= settings_.partials; ++m) {
-                        const double hz = m * f0 * std::sqrt(1.0 + stiffness * m * m);
-                        if (hz > settings_.highestPartialHz) break;
-                        const double bin = std::round(hz / binHz_);
-                        if (bin < 1.0 || bin > double(searched_)) break;
-                        pitch.bins.push_back(static_cast<std::uint32_t>(bin));
-                        pitch.weights.push_back(static_cast<float>(Weight(f0, m)));
-                    }
-                    if (!pitch.bins.empty()) pitches_.push_back(std::move(pitch));
-                }
-            }
-        }
-    }
-
     // For each bin, the highest bin of the residual within half a step of it
     // (and at least the bins either side).
     void FindPeaks()
     {
+        // Both ends of the window only move up with k: a queue of the bins
+        // that may still be a window's peak, highest first (the earliest of
+        // equals), finds every peak in one pass.
+        window_.clear();
+        std::size_t next = 1;  // the next bin to join the queue
         for (std::size_t k = 1; k <= searched_; ++k) {
             const double centre = double(k);
-            const auto from = static_cast<std::size_t>(std::ceil(std::min(centre / halfStep_, centre - 1.0)));
+            const auto from = std::max<std::size_t>(
+                static_cast<std::size_t>(std::ceil(std::min(centre / halfStep_, centre - 1.0))), 1);
             const auto to = std::min(static_cast<std::size_t>(std::floor(std::max(centre * halfStep_, centre + 1.0))),
                                      residual_.size() - 1);
-            std::size_t peak = std::max<std::size_t>(from, 1);
-            for (std::size_t j = peak + 1; j <= to; ++j)
-                if (residual_[j] > residual_[peak]) peak = j;
-            peak_[k] = static_cast<std::uint32_t>(peak);
+            for (; next <= to; ++next) {
+                while (!window_.empty() && residual_[window_.back()] < residual_[next]) window_.pop_back();
+                window_.push_back(next);
+            }
+            while (window_.front() < from) window_.pop_front();
+            peak_[k] = static_cast<std::uint32_t>(window_.front());
         }
     }
 
@@ -139,13 +170,13 @@ private:
     }
 
     std::vector<double> residual_;
-    double binHz_;
     std::size_t lobe_;
     const SalienceSettings& settings_;
     double halfStep_ = 1.0;
     std::size_t searched_ = 0;          // the highest bin a partial is sought in
     std::vector<std::uint32_t> peak_;   // bin k: where the peak near k lies
-    std::vector<Pitch> pitches_;
+    std::deque<std::size_t> window_;
+    const std::vector<Pitch>& pitches_;
 };
 
 }  // namespace
@@ -153,7 +184,21 @@ private:
 std::vector<NoteSalience> EstimateNotes(const SpectrumView& spectrum, const SalienceSettings& settings)
 {
     if (spectrum.magnitude.size() < 4 || !(spectrum.binHz > 0.0)) return {};
-    return Estimator(spectrum, settings).Run();
+    return SalienceEstimator(spectrum.magnitude.size(), spectrum.binHz, settings).Estimate(spectrum);
+}
+
+SalienceEstimator::SalienceEstimator(std::size_t bins, double binHz, SalienceSettings settings)
+    : bins_(bins), binHz_(binHz), settings_(std::move(settings)), pitches_(std::make_unique<Pitches>())
+{
+    if (bins_ >= 4 && binHz_ > 0.0) pitches_->all = BuildPitches(binHz_, SearchedBins(bins_, binHz_, settings_), settings_);
+}
+
+SalienceEstimator::~SalienceEstimator() = default;
+
+std::vector<NoteSalience> SalienceEstimator::Estimate(const SpectrumView& spectrum) const
+{
+    if (spectrum.magnitude.size() != bins_ || spectrum.binHz != binHz_ || bins_ < 4 || !(binHz_ > 0.0)) return {};
+    return Estimator(spectrum, settings_, pitches_->all).Run();
 }
 
 }  // namespace harkwell

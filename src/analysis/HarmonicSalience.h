@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -46,5 +47,23 @@ struct SpectrumView {
 // The notes guessed from a spectrum, strongest first. An empty or silent
 // spectrum guesses nothing.
 std::vector<NoteSalience> EstimateNotes(const SpectrumView& spectrum, const SalienceSettings& settings = {});
+
+// The same guess for many spectra of one size and spacing: the bins of every
+// tried pitch are worked out once, by the constructor.
+class SalienceEstimator {
+public:
+    SalienceEstimator(std::size_t bins, double binHz, SalienceSettings settings = {});
+    ~SalienceEstimator();
+
+    // As EstimateNotes; nothing for a spectrum of another size or spacing.
+    std::vector<NoteSalience> Estimate(const SpectrumView& spectrum) const;
+
+private:
+    struct Pitches;
+    std::size_t bins_;
+    double binHz_;
+    SalienceSettings settings_;
+    std::unique_ptr<Pitches> pitches_;
+};
 
 }  // namespace harkwell

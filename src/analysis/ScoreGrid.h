@@ -80,10 +80,12 @@ private:
 };
 
 // How a bar of a time signature is counted: sixteenths in the bar, and in
-// each of its beats (4 for quarter-note beats, 6 for the dotted quarters of 6/8).
+// each of its beats (4 for quarter-note beats, 6 for the dotted quarters of
+// 6/8); and the frames of a sixteenth at the bar's tempo, 0 when unknown.
 struct BarShape {
     int sixteenths = ScoreGrid::kPositions;
     int beat = 4;
+    double sixteenthFrames = 0.0;
 };
 
 }  // namespace harkwell

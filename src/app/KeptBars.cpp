@@ -124,7 +124,7 @@ ScoreGrid GridFromBar(const WrittenBar& bar, int barLength)
 BarShape BarShapeAt(const SeparatorTable& table, std::int32_t position)
 {
     const int time = table.timeSignature[static_cast<std::size_t>(table.SeparatorAt(position))];
-    return {SixteenthsPerBar(time), SixteenthsPerBeat(time)};
+    return {SixteenthsPerBar(time), SixteenthsPerBeat(time), SixteenthFramesAt(table, position)};
 }
 
 double SixteenthFramesAt(const SeparatorTable& table, std::int32_t position)

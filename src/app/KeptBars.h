@@ -82,7 +82,7 @@ WrittenBar BarFromGrid(std::uint32_t start, const ScoreGrid& grid);
 // lies past the bar is cut.
 ScoreGrid GridFromBar(const WrittenBar& bar, int barLength = ScoreGrid::kPositions);
 
-// The bar of the time signature in force at `position`.
+// The bar of the time signature and tempo in force at `position`.
 BarShape BarShapeAt(const SeparatorTable& table, std::int32_t position);
 // Frames of a sixteenth of the separator in force at `position`.
 double SixteenthFramesAt(const SeparatorTable& table, std::int32_t position);

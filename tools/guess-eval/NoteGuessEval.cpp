@@ -6,6 +6,11 @@
 //   harkwell-guess-eval [--soundfont FILE]... [--programs 0,24,...] [--chords N]
 //                       [--seconds S] [--rate R] [--keep-ratio X] [--alpha A] [--beta B]
 //                       [--partials M] [--detune D] [--misses]
+//   harkwell-guess-eval --bars [--soundfont FILE]... [--pieces N] [--seed S] [--family NAME]
+//                       [--shift SECONDS] [--midi-dir DIR] [--misses] [bar guess settings]
+//
+// With --bars it measures the bar guess instead (see BarGuessEval.h).
+#include "BarGuessEval.h"
 #include "GuessMaterial.h"
 
 #include <cstdio>
@@ -89,6 +94,7 @@ std::vector<int> Numbers(std::string_view text)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == "--bars") return RunBarEval(argc - 2, argv + 2);
     std::vector<std::string> soundFonts;
     std::vector<int> programs{0, 1, 4, 11, 19, 24, 46, 48};
     std::size_t chordCount = 40;

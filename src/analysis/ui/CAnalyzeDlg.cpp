@@ -1,5 +1,7 @@
 #include "analysis/ui/CAnalyzeDlg.h"
 
+#include "analysis/BarDraft.h"
+#include "analysis/BarGuess.h"
 #include "analysis/NoteGuess.h"
 #include "analysis/ui/CInstrumentList.h"
 #include "analysis/ui/CKeyboardPicture.h"
@@ -21,9 +23,11 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
 
+#include <cmath>
 #include <vector>
 
 namespace harkwell {
@@ -39,6 +43,7 @@ constexpr std::uint32_t kEvenCursor = 0xFF9F9F;
 constexpr std::uint32_t kOddCursor = 0xFFDFDF;
 constexpr PictureRect kInstrumentPlace{360, 440, 510, 466};
 constexpr PictureRect kGuidancePlace{10, 250, 510, 320};
+constexpr PictureRect kGuessBarPlace{360, 472, 510, 498};
 
 }  // namespace
 
@@ -46,7 +51,8 @@ CAnalyzeDlg::CAnalyzeDlg(QWidget* parent, std::function<bool()> tuneLoaded, Mess
     : QDialog(parent), tuneLoaded_(std::move(tuneLoaded)), messages_(messages),
       pictureHost_(new COffScreenPicture(this)), keyboardHost_(new COffScreenPicture(this)), sound_(std::move(sound)),
       staffHost_(new COffScreenPicture(this)), pickerHost_(new COffScreenPicture(this)),
-      instruments_(new CInstrumentList(this, kInstrumentPlace)), guidance_(new QLabel(this))
+      instruments_(new CInstrumentList(this, kInstrumentPlace)), guidance_(new QLabel(this)),
+      guessBar_(new QPushButton(tr("Guess Bar"), this))
 {
     setWindowTitle(QStringLiteral("Analyze"));
     setFixedSize(520, 540);
@@ -75,6 +81,9 @@ CAnalyzeDlg::CAnalyzeDlg(QWidget* parent, std::function<bool()> tuneLoaded, Mess
     guidance_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QString guidance = QString::fromUtf8(kGuidance.data(), static_cast<qsizetype>(kGuidance.size()));
     guidance_->setText(guidance.remove(QLatin1Char('\r')));
+    guessBar_->setGeometry(kGuessBarPlace.left, kGuessBarPlace.top, kGuessBarPlace.Width(), kGuessBarPlace.Height());
+    guessBar_->setAutoDefault(false);
+    connect(guessBar_, &QPushButton::clicked, this, &CAnalyzeDlg::GuessBarDraft);
     staffHost_->installEventFilter(this);
     CreateShortcuts();
     HighlightCursor();
@@ -135,6 +144,37 @@ void CAnalyzeDlg::AfterEdit()
     RefreshStaff();
     HighlightCursor();
     if (gridChanged_) gridChanged_(edits_.Grid());
+}
+
+void CAnalyzeDlg::GuessBarDraft()
+{
+    if (!tune_ || !tuneLoaded_()) {
+        ShowPlainMessage(messages_, tr("Guess Bar needs a tune: load one, and mark a bar of it.").toStdString());
+        return;
+    }
+    const double sixteenth = shape_.sixteenthFrames;
+    const double bar = sixteenth * shape_.sixteenths;
+    if (!(sixteenth > 0.0) || std::abs(double(stretch_.dataLength) - bar) > sixteenth / 2) {
+        ShowPlainMessage(messages_, tr("Guess Bar takes one bar: this stretch is %1 frames long, and a bar of %2 "
+                                       "sixteenths here is %3 frames. Mark one bar and analyze it.")
+                                        .arg(stretch_.dataLength)
+                                        .arg(shape_.sixteenths)
+                                        .arg(std::llround(bar))
+                                        .toStdString());
+        return;
+    }
+    const BarGuess guess = GuessBar(tune_(), stretch_.dataStart, stretch_.dataLength, shape_.sixteenths);
+    switch (guess.outcome) {
+    case BarGuess::Outcome::Guessed: break;
+    case BarGuess::Outcome::TooShort:
+        ShowPlainMessage(messages_, tr("This bar is too short to guess its notes.").toStdString());
+        return;
+    case BarGuess::Outcome::Unreadable:
+        ShowPlainMessage(messages_, tr("Guess Bar cannot read this tune's format.").toStdString());
+        return;
+    }
+    edits_.Replace(DraftGrid(guess.notes, edits_.Grid().BarLength()));
+    AfterEdit();
 }
 
 CAnalyzeDlg::~CAnalyzeDlg() = default;

@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 
 namespace harkwell {
 
@@ -112,6 +113,14 @@ public:
     AnalysisRange Range() const;
     CKeyboardPicture& Keyboard() { return *keyboard_; }
 
+    // Where Guess Bar hears the tune.
+    void SetTune(std::function<TuneSamples()> tune) { tune_ = std::move(tune); }
+    // Guess Bar: the stretch taken as one bar, and a draft of its notes
+    // written over the bar as one edit. A stretch that is not one bar long
+    // (within half a sixteenth) is refused, and said so.
+    void GuessBarDraft();
+    QPushButton* GuessBarButton() { return guessBar_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -162,6 +171,8 @@ private:
     std::unique_ptr<CSymbolGridPicture> picker_;
     QComboBox* instruments_;
     QLabel* guidance_;
+    std::function<TuneSamples()> tune_;
+    QPushButton* guessBar_;
 };
 
 }  // namespace harkwell

@@ -90,6 +90,7 @@ CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* p
         RefreshScoreWindow();
     });
     analyzeDlg_->SetMoveOn(files_.GuessSetting().MoveOn());
+    analyzeDlg_->SetTune([this] { return tune_.AnalysisSamples(); });
     CreateButtons();
     AttachPanelPictures();
     UpdateGuidance();

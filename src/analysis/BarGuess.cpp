@@ -1,0 +1,318 @@
+#include "analysis/BarGuess.h"
+
+#include "analysis/BandWhitening.h"
+#include "analysis/BlockAverage.h"
+#include "analysis/OnsetStrength.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace harkwell {
+
+namespace {
+
+// A note's power: the strongest bin near each of its first partials.
+constexpr int kPowerPartials = 8;
+constexpr double kHighestPowerHz = 8000.0;
+
+double NotePower(const std::vector<double>& magnitude, double binHz, int note)
+{
+    const double f0 = 440.0 * std::exp2((note - 69) / 12.0);
+    const double halfSemitone = std::exp2(0.5 / 12.0);
+    double power = 0.0;
+    for (int m = 1; m <= kPowerPartials && m * f0 < kHighestPowerHz; ++m) {
+        const double centre = m * f0 / binHz;
+        const auto from = static_cast<std::size_t>(std::max(std::floor(centre / halfSemitone), 1.0));
+        const auto to = std::min(static_cast<std::size_t>(std::ceil(centre * halfSemitone)), magnitude.size() - 1);
+        double peak = 0.0;
+        for (std::size_t k = from; k <= to; ++k) peak = std::max(peak, magnitude[k]);
+        power += peak * peak;
+    }
+    return power;
+}
+
+// The frames of the one block a stretch this long is measured in.
+std::int64_t BlockFrames(const BlockAverage& spectrum, std::int64_t frames)
+{
+    auto block = static_cast<std::int64_t>(spectrum.BlockSize());
+    while (block > frames) block /= 2;
+    return block;
+}
+
+// What is heard at one sixteenth: where its start lies, how sharply sound
+// starts there, the spectrum after it, every note heard after it (new or
+// not) and the notes that began there.
+struct Sixteenth {
+    std::int64_t start = 0;
+    std::int64_t length = 0;
+    double prominence = 0.0;
+    std::vector<double> after;
+    std::vector<WeighedNote> sounding;
+    std::vector<int> started;
+};
+
+// The guess of one bar, step by step: each sixteenth heard, the new notes
+// weighed and kept, the notes that sound weighed and kept where no new note
+// began, and the draft with each note's length.
+class BarListener {
+public:
+    BarListener(const TuneSamples& tune, std::int64_t first, std::int64_t frames, int sixteenths,
+                const BarGuessSettings& settings)
+        : tune_(tune), first_(first), frames_(frames), total_(tune.FrameCount()), settings_(settings),
+          sixteenth_(double(frames) / sixteenths), spectrum_(tune.sampleRate, 1),
+          estimator_(spectrum_.BinCount(), spectrum_.BinHz(), settings.salience), onsets_(tune.sampleRate),
+          heard_(static_cast<std::size_t>(sixteenths))
+    {
+    }
+
+    // False when the tune cannot be read.
+    bool Listen(std::vector<WeighedNote>& weighed)
+    {
+        const auto tolerance = static_cast<std::int64_t>(settings_.toleranceSeconds * tune_.sampleRate);
+        const auto hop = static_cast<std::int64_t>(onsets_.Hop());
+        if (!onsets_.Measure(tune_, first_ - tolerance - hop, frames_ + 2 * tolerance + 2 * hop)) return false;
+        const double typical = onsets_.Typical();
+        // The notes heard in the sixteenth before, each at its part of the strongest.
+        std::vector<NoteSalience> heardBefore;
+        for (int p = -1; p < Sixteenths(); ++p) {
+            const auto grid = first_ + static_cast<std::int64_t>(std::llround(p * sixteenth_));
+            const OnsetStrength::Peak peak = p >= 0 ? onsets_.StrongestNear(grid, tolerance) : OnsetStrength::Peak{grid, 0.0};
+            Sixteenth here;
+            const auto settle = static_cast<std::int64_t>(settings_.settleSeconds * tune_.sampleRate);
+            here.start = std::clamp<std::int64_t>((peak.strength > 0.0 ? peak.frame : grid) + settle, 0, total_);
+            here.length = std::min(Span(), total_ - here.start);
+            here.prominence = typical > 0.0 ? peak.strength / typical : 0.0;
+            if (here.length < static_cast<std::int64_t>(spectrum_.ShortestStretch()) ||
+                !spectrum_.Measure(tune_, here.start, here.length, here.after)) {
+                heardBefore.clear();
+                continue;
+            }
+            std::vector<NoteSalience> sounding = HeardAfter(here.after);
+            if (p >= 0) {
+                WeighSounding(p, here, sounding, heardBefore);
+                if (here.prominence >= settings_.faintestStart) WeighNew(p, here, sounding, weighed);
+                heard_[static_cast<std::size_t>(p)] = std::move(here);
+            }
+            heardBefore = std::move(sounding);
+        }
+        return true;
+    }
+
+    // The new notes kept, by the tests of their start.
+    void KeepNew(std::vector<WeighedNote>& weighed)
+    {
+        const double strongest = std::accumulate(weighed.begin(), weighed.end(), 0.0,
+                                                 [](double m, const WeighedNote& w) { return std::max(m, w.salience); });
+        for (WeighedNote& w : weighed) {
+            w.ofBar = w.salience / strongest;
+            const BarGuessSettings::Test& test = w.prominence >= settings_.clearStart ? settings_.atClearStart : settings_.elsewhere;
+            w.kept = w.prominence >= settings_.faintestStart && w.ofBar >= test.ofBar && w.ofSixteenth >= test.ofSixteenth &&
+                     w.rise >= test.rise && w.heardAfter;
+        }
+        // A new note an octave above another is taken for its upper partials,
+        // which a struck string sounds louder than the lower note's own.
+        for (WeighedNote& w : weighed) {
+            w.kept = w.kept && std::none_of(weighed.begin(), weighed.end(), [&](const WeighedNote& o) {
+                return o.kept && o.position == w.position && o.note == w.note - 12;
+            });
+            if (w.kept) heard_[static_cast<std::size_t>(w.position)].started.push_back(w.note);
+        }
+    }
+
+    // Where no new note began, a note that sounds started there when the
+    // start is clear (it was struck again), or when it newly sounds (it swelled).
+    void KeepSounding(std::vector<WeighedNote>& weighed)
+    {
+        for (std::size_t p = 0; p < heard_.size(); ++p) {
+            Sixteenth& here = heard_[p];
+            for (WeighedNote& w : here.sounding) {
+                // A slow note is strong only in the sixteenth after.
+                double strength = w.ofSixteenth;
+                if (p + 1 < heard_.size())
+                    for (const WeighedNote& later : heard_[p + 1].sounding)
+                        if (later.note == w.note) strength = std::max(strength, later.ofSixteenth * settings_.swelling);
+                const bool appeared = w.heardBefore <= settings_.appearedBefore &&
+                                      strength >= settings_.appearedOfSixteenth && w.rise >= settings_.appearedRise;
+                const bool struckAgain = w.prominence >= settings_.clearStart && w.rise >= settings_.againRise &&
+                                         w.ofSixteenth >= settings_.againOfSixteenth;
+                w.kept = here.started.empty() && (struckAgain || appeared);
+                weighed.push_back(w);
+            }
+            for (const WeighedNote& w : here.sounding)
+                if (w.kept) here.started.push_back(w.note);
+        }
+    }
+
+    // The bar's notes by position then pitch, each lasting until the next start or until it fades.
+    std::vector<DraftNote> Draft() const
+    {
+        std::vector<DraftNote> notes;
+        std::vector<int> starts;
+        for (int p = 0; p < Sixteenths(); ++p)
+            if (!heard_[static_cast<std::size_t>(p)].started.empty()) starts.push_back(p);
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const int p = starts[i];
+            const int next = i + 1 < starts.size() ? starts[i + 1] : Sixteenths();
+            const Sixteenth& here = heard_[static_cast<std::size_t>(p)];
+            int end = next;
+            for (int q = p + 1; q < next; ++q) {
+                const Sixteenth& later = heard_[static_cast<std::size_t>(q)];
+                if (later.after.empty()) break;
+                const bool sounding = std::any_of(here.started.begin(), here.started.end(), [&](int note) {
+                    return NotePower(later.after, spectrum_.BinHz(), note) >=
+                           settings_.fade * NotePower(here.after, spectrum_.BinHz(), note);
+                });
+                if (!sounding) {
+                    end = q;
+                    break;
+                }
+            }
+            std::vector<int> started = here.started;
+            std::sort(started.begin(), started.end());
+            for (int note : started) notes.push_back({p, end - p, note});
+        }
+        return notes;
+    }
+
+private:
+    int Sixteenths() const { return static_cast<int>(heard_.size()); }
+
+    // The spectra either side of a start: a sixteenth long, and no longer than the guess's block.
+    std::int64_t Span() const
+    {
+        return static_cast<std::int64_t>(std::min(
+            {sixteenth_, settings_.longestSpectrumSeconds * tune_.sampleRate, double(spectrum_.BlockSize())}));
+    }
+
+    // The notes heard in a spectrum, each at its part of the strongest.
+    std::vector<NoteSalience> HeardAfter(const std::vector<double>& after)
+    {
+        whitened_ = after;
+        WhitenBands(whitened_, spectrum_.BinHz());
+        std::vector<NoteSalience> notes = estimator_.Estimate({whitened_, spectrum_.BinHz(), spectrum_.LobeBins()});
+        if (!notes.empty()) {
+            const double top = notes.front().salience;
+            for (NoteSalience& n : notes) n.salience /= top;
+        }
+        return notes;
+    }
+
+    // How many times a note's partials grew in power from right before the
+    // start (a block of a quarter of the length, its peaks scaled as the
+    // long one's) to the sixteenth after it.
+    double RiseOf(const Sixteenth& here, int note) const
+    {
+        const double then = tailScale_ * tailScale_ * NotePower(justBefore_, spectrum_.BinHz(), note);
+        return then > 0.0 ? NotePower(here.after, spectrum_.BinHz(), note) / then : 1e9;
+    }
+
+    void WeighSounding(int p, Sixteenth& here, const std::vector<NoteSalience>& sounding,
+                       const std::vector<NoteSalience>& heardBefore)
+    {
+        const std::int64_t block = BlockFrames(spectrum_, here.length);
+        const std::int64_t tail = block / 4;
+        tailScale_ = double(block) / double(tail);
+        if (here.start - tail < 0 || !spectrum_.Measure(tune_, here.start - tail, tail, justBefore_))
+            justBefore_.assign(here.after.size(), 0.0);
+        for (const NoteSalience& n : sounding) {
+            WeighedNote w;
+            w.position = p;
+            w.note = n.note;
+            w.salience = n.salience;
+            w.ofSixteenth = n.salience;
+            w.rise = RiseOf(here, n.note);
+            w.prominence = here.prominence;
+            w.again = true;
+            const auto earlier = std::find_if(heardBefore.begin(), heardBefore.end(),
+                                              [&](const NoteSalience& b) { return b.note == n.note; });
+            w.heardBefore = earlier == heardBefore.end() ? 0.0 : earlier->salience;
+            here.sounding.push_back(w);
+        }
+    }
+
+    // What began at the start: the spectrum after it less the one before. A
+    // new note heard an octave or a twelfth too high in the difference is the
+    // lower one that sounds.
+    void WeighNew(int p, const Sixteenth& here, const std::vector<NoteSalience>& sounding, std::vector<WeighedNote>& weighed)
+    {
+        if (here.start - here.length < 0 || !spectrum_.Measure(tune_, here.start - here.length, here.length, before_))
+            before_.assign(here.after.size(), 0.0);  // before the tune's first frame there was silence
+        difference_.resize(here.after.size());
+        const double keep = settings_.subtraction * settings_.subtraction;
+        for (std::size_t k = 0; k < difference_.size(); ++k)
+            difference_[k] = std::sqrt(std::max(here.after[k] * here.after[k] - keep * before_[k] * before_[k], 0.0));
+        WhitenBands(difference_, spectrum_.BinHz());
+        const auto notes = estimator_.Estimate({difference_, spectrum_.BinHz(), spectrum_.LobeBins()});
+        const auto sounds = [&](int note) {
+            return std::any_of(sounding.begin(), sounding.end(), [note](const NoteSalience& h) { return h.note == note; });
+        };
+        for (NoteSalience n : notes) {
+            if (!sounds(n.note))
+                for (int below : {12, 19, 24})
+                    if (sounds(n.note - below) && std::none_of(notes.begin(), notes.end(), [&](const NoteSalience& o) {
+                            return o.note == n.note - below;
+                        })) {
+                        n.note -= below;
+                        break;
+                    }
+            if (std::any_of(weighed.begin(), weighed.end(), [&](const WeighedNote& w) { return w.position == p && w.note == n.note; }))
+                continue;
+            WeighedNote w;
+            w.position = p;
+            w.note = n.note;
+            w.salience = n.salience;
+            w.ofSixteenth = n.salience / notes.front().salience;
+            w.rise = RiseOf(here, n.note);
+            w.prominence = here.prominence;
+            w.heardAfter = sounds(n.note);
+            weighed.push_back(w);
+        }
+    }
+
+    const TuneSamples& tune_;
+    std::int64_t first_;
+    std::int64_t frames_;
+    std::int64_t total_;
+    const BarGuessSettings& settings_;
+    double sixteenth_;
+    BlockAverage spectrum_;
+    SalienceEstimator estimator_;
+    OnsetStrength onsets_;
+    std::vector<Sixteenth> heard_;
+    std::vector<double> before_, justBefore_, difference_, whitened_;
+    double tailScale_ = 1.0;
+};
+
+}  // namespace
+
+std::int64_t ShortestGuessedBar(std::int32_t sampleRate, int sixteenths)
+{
+    // A sixteenth of at least a quarter of the guess's block, about 46 ms: a tempo of 320 bpm.
+    return static_cast<std::int64_t>(BlockAverage::BlockSizeAt(sampleRate) / 4) * std::max(sixteenths, 1);
+}
+
+BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t frames, int sixteenths,
+                  const BarGuessSettings& settings)
+{
+    BarGuess guess;
+    const std::int64_t total = tune.FrameCount();
+    if (!tune.Readable() || first < 0 || frames <= 0 || first + frames > total) {
+        guess.outcome = BarGuess::Outcome::Unreadable;
+        return guess;
+    }
+    sixteenths = std::clamp(sixteenths, 1, 16);
+    if (frames < ShortestGuessedBar(tune.sampleRate, sixteenths)) return guess;
+    BarListener listener(tune, first, frames, sixteenths, settings);
+    if (!listener.Listen(guess.weighed)) {
+        guess.outcome = BarGuess::Outcome::Unreadable;
+        return guess;
+    }
+    guess.outcome = BarGuess::Outcome::Guessed;
+    listener.KeepNew(guess.weighed);
+    listener.KeepSounding(guess.weighed);
+    guess.notes = listener.Draft();
+    return guess;
+}
+
+}  // namespace harkwell

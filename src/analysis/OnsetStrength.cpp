@@ -1,0 +1,110 @@
+#include "analysis/OnsetStrength.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace harkwell {
+
+namespace {
+
+constexpr double kBlockSeconds = 0.023;
+constexpr double kCompression = 1000.0;
+constexpr double kLargestProminence = 40.0;
+
+}  // namespace
+
+OnsetStrength::OnsetStrength(std::int32_t sampleRate)
+    : block_([sampleRate] {
+          std::size_t block = 64;
+          while (static_cast<double>(block) < kBlockSeconds * std::clamp(sampleRate, 1, 192000)) block *= 2;
+          return block;
+      }()),
+      hop_(block_ / 4), transform_(block_), window_(block_)
+{
+    for (std::size_t j = 0; j < block_; ++j)
+        window_[j] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (double(j) + 0.5) / double(block_));
+}
+
+bool OnsetStrength::Measure(const TuneSamples& tune, std::int64_t first, std::int64_t frames)
+{
+    flux_.clear();
+    first_ = first;
+    if (!tune.Readable()) return false;
+    const std::int64_t total = tune.FrameCount();
+    const auto hop = static_cast<std::int64_t>(hop_);
+    const std::int64_t steps = std::max<std::int64_t>(frames / hop, 0);
+    const std::size_t bins = block_ / 2 + 1;
+    const auto blocks = static_cast<std::size_t>(steps) + 1;
+    std::vector<float> magnitudes(blocks * bins);  // block after block
+    std::vector<std::int16_t> samples(block_);
+    std::vector<double> input(block_);
+    std::vector<RealFourierTransform::Complex> spectrum(bins);
+    float peak = 0.0f;
+    // Block i is centred on first + i hop.
+    for (std::size_t i = 0; i < blocks; ++i) {
+        const std::int64_t start = first + static_cast<std::int64_t>(i) * hop - static_cast<std::int64_t>(block_ / 2);
+        const std::int64_t from = std::clamp<std::int64_t>(start, 0, total);
+        const std::int64_t to = std::clamp<std::int64_t>(start + static_cast<std::int64_t>(block_), 0, total);
+        std::fill(samples.begin(), samples.end(), std::int16_t{0});
+        if (to > from &&
+            !ReadFirstChannel(tune, from, std::span(samples).subspan(static_cast<std::size_t>(from - start),
+                                                                     static_cast<std::size_t>(to - from))))
+            return false;
+        for (std::size_t j = 0; j < block_; ++j) input[j] = window_[j] * samples[j];
+        transform_.Transform(input.data(), spectrum.data());
+        float* magnitude = magnitudes.data() + i * bins;
+        for (std::size_t k = 0; k < bins; ++k) {
+            magnitude[k] = static_cast<float>(std::sqrt(std::norm(spectrum[k])));
+            peak = std::max(peak, magnitude[k]);
+        }
+    }
+    flux_.assign(blocks, 0.0);
+    if (!(peak > 0.0f)) return true;
+    const float gain = static_cast<float>(kCompression) / peak;
+    for (float& m : magnitudes) m = std::log1p(gain * m);
+    for (std::size_t i = 1; i < blocks; ++i) {
+        const float* now = magnitudes.data() + i * bins;
+        const float* then = now - bins;
+        float rise = 0.0f;
+        for (std::size_t k = 1; k < bins; ++k) rise += std::max(now[k] - then[k], 0.0f);
+        flux_[i] = rise;
+    }
+    return true;
+}
+
+OnsetStrength::Peak OnsetStrength::StrongestNear(std::int64_t frame, std::int64_t tolerance) const
+{
+    const auto hop = static_cast<std::int64_t>(hop_);
+    // Step i rises between the blocks centred half a hop either side of first_ + (i - 0.5) hop.
+    const auto stepAt = [&](std::int64_t f) { return (f - first_) / hop + 1; };
+    const std::int64_t from = std::max<std::int64_t>(stepAt(frame - tolerance), 1);
+    const std::int64_t to = std::min<std::int64_t>(stepAt(frame + tolerance), static_cast<std::int64_t>(flux_.size()) - 1);
+    Peak best{frame, 0.0};
+    const auto last = static_cast<std::int64_t>(flux_.size()) - 1;
+    for (std::int64_t i = from; i <= to; ++i) {
+        const double here = flux_[static_cast<std::size_t>(i)];
+        // Only a peak counts: the slope of a start further off is none.
+        const bool peak = here >= flux_[static_cast<std::size_t>(i - 1)] && (i == last || here > flux_[static_cast<std::size_t>(i + 1)]);
+        if (peak && here > best.strength) {
+            best.strength = flux_[static_cast<std::size_t>(i)];
+            best.frame = first_ + i * hop - hop / 2;
+        }
+    }
+    return best;
+}
+
+}  // namespace harkwell
+
+namespace harkwell {
+
+double OnsetStrength::Typical() const
+{
+    if (flux_.size() < 2) return 0.0;
+    std::vector<double> sorted(flux_.begin() + 1, flux_.end());
+    const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    return std::max(*middle, *std::max_element(sorted.begin(), sorted.end()) / kLargestProminence);
+}
+
+}  // namespace harkwell

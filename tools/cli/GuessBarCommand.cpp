@@ -1,0 +1,87 @@
+#include "GuessBarCommand.h"
+
+#include "analysis/BarGuess.h"
+#include "analysis/NoteGuess.h"
+#include "audio/WaveData.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace harkwell::cli {
+
+namespace {
+
+constexpr int kRefused = 1;
+constexpr int kUsageError = 2;
+
+int Usage(std::FILE* err)
+{
+    std::fputs("usage: harkwell-cli guess-bar FILE START END [--time 4/4|3/4|6/8|2/4]\n", err);
+    return kUsageError;
+}
+
+std::optional<std::int64_t> Frame(std::string_view text)
+{
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+std::optional<int> SixteenthsOf(std::string_view time)
+{
+    if (time == "4/4") return 16;
+    if (time == "3/4" || time == "6/8") return 12;
+    if (time == "2/4") return 8;
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunGuessBar(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err)
+{
+    if (arguments.size() != 3 && arguments.size() != 5) return Usage(err);
+    const std::string path = arguments[0];
+    const auto start = Frame(arguments[1]);
+    const auto end = Frame(arguments[2]);
+    if (!start || !end || *end < *start) return Usage(err);
+    std::optional<int> sixteenths = 16;
+    if (arguments.size() == 5) {
+        if (std::string_view(arguments[3]) != "--time") return Usage(err);
+        sixteenths = SixteenthsOf(arguments[4]);
+        if (!sixteenths) return Usage(err);
+    }
+
+    std::optional<WaveData> tune = WaveData::LoadMono(path, sink);
+    if (!tune) return kRefused;
+    const std::int64_t frames = std::int64_t{tune->Frames()};
+    if (*end >= frames) {
+        sink.Show("bar " + std::to_string(*start) + ".." + std::to_string(*end) + " lies beyond the tune's last frame " +
+                      std::to_string(frames - 1),
+                  MessageKind::Plain);
+        return kRefused;
+    }
+    const WaveFormat& format = tune->Format();
+    const TuneSamples samples{tune->Samples().data(), tune->Samples().size(),
+                              static_cast<std::int32_t>(format.samplesPerSec), format.channels, format.bitsPerSample};
+    const BarGuess guess = GuessBar(samples, *start, *end - *start + 1, *sixteenths);
+    switch (guess.outcome) {
+    case BarGuess::Outcome::Guessed:
+        for (const DraftNote& note : guess.notes)
+            std::fprintf(out, "%d %d %s\n", note.position, note.length, GuessLine(note.note).c_str());
+        return 0;
+    case BarGuess::Outcome::TooShort:
+        sink.Show("bar too short to guess: a bar of " + std::to_string(*sixteenths) + " sixteenths needs at least " +
+                      std::to_string(ShortestGuessedBar(samples.sampleRate, *sixteenths)) + " frames",
+                  MessageKind::Plain);
+        return kRefused;
+    case BarGuess::Outcome::Unreadable:
+        break;
+    }
+    sink.Show("the bar guess cannot read this tune's format", MessageKind::Plain);
+    return kRefused;
+}
+
+}  // namespace harkwell::cli

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "common/MessageSink.h"
+
+#include <cstdio>
+#include <span>
+
+namespace harkwell::cli {
+
+// guess-bar FILE START END [--time 4/4|3/4|6/8|2/4]
+//
+// Loads the tune as the program does and takes frames START..END of it as one
+// bar (16 sixteenths, 12 in 3/4 and 6/8, 8 in 2/4). Prints the notes that
+// start in it, one "POS LEN NN NAME" a line (sixteenth from 0, length in
+// sixteenths, MIDI note, its name as "69 A4"), by position then pitch.
+// `arguments` are those after "guess-bar". Usage goes to `err`. 0 when
+// printed, 1 when the tune or the bar was refused, 2 for wrong usage.
+int RunGuessBar(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err);
+
+}  // namespace harkwell::cli
