@@ -50,7 +50,8 @@ void BM_PlayLongTune(benchmark::State& state)
     state.counters["ready_ms"] = readyMs / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_PlayLongTune)->Args({60, 100})->Args({10, 50})->Unit(benchmark::kMillisecond)->UseManualTime();
+// A few presses tell the figure: the time measured is short, the time taken not.
+BENCHMARK(BM_PlayLongTune)->Args({60, 100})->Args({10, 50})->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 }  // namespace harkwell
