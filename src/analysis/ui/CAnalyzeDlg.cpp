@@ -23,7 +23,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
 
@@ -43,7 +42,7 @@ constexpr std::uint32_t kEvenCursor = 0xFF9F9F;
 constexpr std::uint32_t kOddCursor = 0xFFDFDF;
 constexpr PictureRect kInstrumentPlace{360, 440, 510, 466};
 constexpr PictureRect kGuidancePlace{10, 250, 510, 320};
-constexpr PictureRect kGuessBarPlace{360, 472, 510, 498};
+constexpr PictureRect kGuessBarPlace{210, 500, 298, 527};
 
 }  // namespace
 
@@ -52,7 +51,7 @@ CAnalyzeDlg::CAnalyzeDlg(QWidget* parent, std::function<bool()> tuneLoaded, Mess
       pictureHost_(new COffScreenPicture(this)), keyboardHost_(new COffScreenPicture(this)), sound_(std::move(sound)),
       staffHost_(new COffScreenPicture(this)), pickerHost_(new COffScreenPicture(this)),
       instruments_(new CInstrumentList(this, kInstrumentPlace)), guidance_(new QLabel(this)),
-      guessBar_(new QPushButton(tr("Guess Bar"), this))
+      guessBarHost_(new COffScreenPicture(this))
 {
     setWindowTitle(QStringLiteral("Analyze"));
     setFixedSize(520, 540);
@@ -81,9 +80,8 @@ CAnalyzeDlg::CAnalyzeDlg(QWidget* parent, std::function<bool()> tuneLoaded, Mess
     guidance_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QString guidance = QString::fromUtf8(kGuidance.data(), static_cast<qsizetype>(kGuidance.size()));
     guidance_->setText(guidance.remove(QLatin1Char('\r')));
-    guessBar_->setGeometry(kGuessBarPlace.left, kGuessBarPlace.top, kGuessBarPlace.Width(), kGuessBarPlace.Height());
-    guessBar_->setAutoDefault(false);
-    connect(guessBar_, &QPushButton::clicked, this, &CAnalyzeDlg::GuessBarDraft);
+    guessBarButton_.CreateFirstButton([this](std::uint32_t) { GuessBarDraft(); }, nullptr, guessBarHost_,
+                                      kGuessBarPlace, tr("Guess Bar"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);
     staffHost_->installEventFilter(this);
     CreateShortcuts();
     HighlightCursor();
@@ -177,7 +175,7 @@ void CAnalyzeDlg::GuessBarDraft()
     AfterEdit();
 }
 
-CAnalyzeDlg::~CAnalyzeDlg() = default;
+CAnalyzeDlg::~CAnalyzeDlg() { guessBarButton_.DestroyAll(); }
 
 void CAnalyzeDlg::showEvent(QShowEvent* event)
 {

@@ -7,6 +7,7 @@
 #include "areas/PanelStretch.h"
 #include "common/MessageSink.h"
 #include "widgets/PictureRect.h"
+#include "widgets/ui/CButtonFamily.h"
 
 #include <QDialog>
 
@@ -16,7 +17,6 @@
 
 class QComboBox;
 class QLabel;
-class QPushButton;
 
 namespace harkwell {
 
@@ -119,7 +119,8 @@ public:
     // written over the bar as one edit. A stretch that is not one bar long
     // (within half a sixteenth) is refused, and said so.
     void GuessBarDraft();
-    QPushButton* GuessBarButton() { return guessBar_; }
+    COffScreenPicture* GuessBarButtonHost() { return guessBarHost_; }
+    QString GuessBarCaption() const { return guessBarButton_.Caption(0); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -172,7 +173,9 @@ private:
     QComboBox* instruments_;
     QLabel* guidance_;
     std::function<TuneSamples()> tune_;
-    QPushButton* guessBar_;
+    // Guess Bar looks as the dialog's other buttons do, in a family of its own.
+    COffScreenPicture* guessBarHost_;
+    CButtonFamily guessBarButton_{ButtonFamilyKind::A};
 };
 
 }  // namespace harkwell

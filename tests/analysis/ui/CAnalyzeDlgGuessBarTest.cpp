@@ -6,10 +6,10 @@
 
 #include "analysis/GridRuns.h"
 #include "analysis/StruckBars.h"
+#include "fakes/MouseActions.h"
 #include "fakes/RecordingMessageSink.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -53,9 +53,9 @@ TEST_F(CAnalyzeDlgGuessBarTest, PressingGuessBarWritesTheDraftOnTheStaffAsOneUnd
     dialog_.show();
     QApplication::setActiveWindow(&dialog_);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
-    EXPECT_EQ(dialog_.GuessBarButton()->text(), "Guess Bar");
+    EXPECT_EQ(dialog_.GuessBarCaption(), "Guess Bar");
 
-    QTest::mouseClick(dialog_.GuessBarButton(), Qt::LeftButton);
+    testing::Click(dialog_.GuessBarButtonHost());
     EXPECT_TRUE(messages_.messages.empty());
     EXPECT_EQ(Runs(dialog_.Grid()), "60,64/4 67/2 69/2 72/8");
     EXPECT_EQ(kept, std::vector<std::string>{"60,64/4 67/2 69/2 72/8"}) << "the draft is kept as the user's edits are";
