@@ -12,8 +12,17 @@ namespace harkwell {
 StartOptions ParseStartOptions(const std::vector<std::string>& arguments)
 {
     StartOptions options;
-    for (const std::string& argument : arguments) {
-        if (argument == "--data-home") {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--lang" || argument.rfind("--lang=", 0) == 0) {
+            const bool joined = argument != "--lang";
+            const std::string value = joined ? argument.substr(7) : i + 1 < arguments.size() ? arguments[++i] : "";
+            if (value != "ja" && value != "en") {
+                options.error = "--lang takes ja or en";
+                break;
+            }
+            options.language = value;
+        } else if (argument == "--data-home") {
             options.dataHome = true;
         } else if (argument == "--self-check") {
             options.selfCheck = true;

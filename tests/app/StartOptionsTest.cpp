@@ -20,6 +20,10 @@ TEST(StartOptionsTest, OptionsAreReadAndAWrongOneIsNamed)
     EXPECT_TRUE(both.selfCheck);
     EXPECT_TRUE(ParseStartOptions({"--help"}).usage);
     EXPECT_EQ(ParseStartOptions({"--data-home", "tune.wav"}).error, "unknown option: tune.wav");
+    EXPECT_EQ(ParseStartOptions({"--lang", "en", "--data-home"}).language, "en");
+    EXPECT_EQ(ParseStartOptions({"--lang=ja"}).language, "ja");
+    for (const auto& wrong : {std::vector<std::string>{"--lang"}, {"--lang", "fr"}, {"--lang="}})
+        EXPECT_EQ(ParseStartOptions(wrong).error, "--lang takes ja or en");
 }
 
 TEST(StartOptionsTest, TheDataHomeFollowsTheBaseDirectoryRules)

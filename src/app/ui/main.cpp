@@ -1,4 +1,6 @@
 // Harkwell: copy a tune down by ear, one short stretch at a time.
+#include "app/GuessSettingFile.h"
+#include "app/InterfaceLanguage.h"
 #include "app/ManualLocation.h"
 #include "app/StartOptions.h"
 #include "app/StartupReport.h"
@@ -19,17 +21,39 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLocale>
+#include <QTranslator>
 
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The English texts, built into the program.
+constexpr const char* kEnglishTexts = ":/i18n/harkwell_en.qm";
+
+// The language the command line, harkwell.ini in the work folder, or the
+// locale asks for; English is the translation of the program's own texts.
+void ChooseLanguage(QApplication& application, QTranslator& english, const std::string& option)
+{
+    std::ifstream settings(harkwell::GuessSettingFile::kFileName.data(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    const std::string setting = harkwell::GuessSettingFile::ReadValue(text, harkwell::kLanguageKey).value_or("");
+    const std::string locale = QLocale::system().name().toStdString();
+    if (harkwell::ChooseInterfaceLanguage(option, setting, locale) != harkwell::InterfaceLanguage::English) return;
+    if (english.load(QString::fromLatin1(kEnglishTexts)))
+        application.installTranslator(&english);
+    else
+        std::cerr << "harkwell: the English texts are missing from the program; its own texts are shown\n";
+}
 
 // Whether the files this program ships and needs are where it looks for them.
 int SelfCheck(harkwell::Shell& shell)
@@ -45,6 +69,8 @@ int SelfCheck(harkwell::Shell& shell)
     const bool pictures = !QImage(QStringLiteral(":/bitmaps/129.png")).isNull() &&
                           !QImage(QStringLiteral(":/staff/treble.png")).isNull();
     items.push_back({"pictures", pictures, "built in"});
+    QTranslator english;
+    items.push_back({"translations", english.load(QString::fromLatin1(kEnglishTexts)), "built in"});
     return harkwell::ReportSelfCheck(items, std::cout);
 }
 
@@ -112,6 +138,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+
+    // Before any window: every text is translated as it is made.
+    QTranslator english;
+    ChooseLanguage(application, english, options.language);
 
     harkwell::CFileDialogPrompt filePrompt;
     harkwell::PortAudioSession sound;

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Brings the English translation file up to date with the texts of the
+# sources: new texts come in unfinished, for a translator to write; texts no
+# longer used go. Run from the repository root, then translate what is new
+# (Qt Linguist, `linguist resources/translations/harkwell_en.ts`, or by hand).
+set -euo pipefail
+lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
+"$lupdate" -silent -no-obsolete -locations none -target-language en src -ts resources/translations/harkwell_en.ts
