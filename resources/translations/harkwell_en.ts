@@ -21,6 +21,21 @@
     </message>
 </context>
 <context>
+    <name>harkwell::CAboutDlg</name>
+    <message>
+        <source>Harkwellのﾊﾞｰｼﾞｮﾝ情報</source>
+        <translation>About Harkwell</translation>
+    </message>
+    <message>
+        <source>Harkwell Version 1.0</source>
+        <translation>Harkwell Version 1.0</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>harkwell::CAnalyzeDlg</name>
     <message>
         <source>Guess Bar</source>
@@ -42,12 +57,82 @@
         <source>Guess Bar cannot read this tune&apos;s format.</source>
         <translation>Guess Bar cannot read this tune&apos;s format.</translation>
     </message>
+    <message>
+        <source>Analyze</source>
+        <translation>Analyze</translation>
+    </message>
 </context>
 <context>
     <name>harkwell::CAnalyzeSettingDlg</name>
     <message>
         <source>Move on after each note</source>
         <translation>Move on after each note</translation>
+    </message>
+    <message>
+        <source>倍音も含めて解析</source>
+        <translation>Count the overtones</translation>
+    </message>
+    <message>
+        <source>Guess the notes that sound</source>
+        <translation>Guess the notes that sound</translation>
+    </message>
+    <message>
+        <source>Analyze Setting</source>
+        <translation>Analyze Setting</translation>
+    </message>
+    <message>
+        <source>  Close</source>
+        <translation>  Close</translation>
+    </message>
+</context>
+<context>
+    <name>harkwell::CAreaDlg</name>
+    <message>
+        <source>Area</source>
+        <translation>Area</translation>
+    </message>
+    <message>
+        <source>Click play button to play.
+Start copying down after area is detemined.</source>
+        <translation>Click the play button to play.
+Start copying down once the area is determined.</translation>
+    </message>
+</context>
+<context>
+    <name>harkwell::CAreaListDlg</name>
+    <message>
+        <source>Analyze List</source>
+        <translation>Analyze List</translation>
+    </message>
+    <message>
+        <source>Area List</source>
+        <translation>Area List</translation>
+    </message>
+</context>
+<context>
+    <name>harkwell::CAreaSettingDlg</name>
+    <message>
+        <source>Area Setting</source>
+        <translation>Area Setting</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>色</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>    Update</source>
+        <translation>    Update</translation>
+    </message>
+</context>
+<context>
+    <name>harkwell::CBarDlg</name>
+    <message>
+        <source>Separator Information</source>
+        <translation>Separator Information</translation>
     </message>
 </context>
 <context>
@@ -106,12 +191,63 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
         <source>Input Score: no score editor could be started. Tried:</source>
         <translation>Input Score: no score editor could be started. Tried:</translation>
     </message>
+    <message>
+        <source>Copy Down Tool</source>
+        <translation>Copy Down Tool</translation>
+    </message>
+    <message>
+        <source>Harkwell のﾊﾞｰｼﾞｮﾝ情報(&amp;A)...</source>
+        <translation>&amp;About Harkwell...</translation>
+    </message>
+</context>
+<context>
+    <name>harkwell::CFrequencyListDlg</name>
+    <message>
+        <source>Frequency List</source>
+        <translation>Frequency List</translation>
+    </message>
+    <message>
+        <source>  Close</source>
+        <translation>  Close</translation>
+    </message>
 </context>
 <context>
     <name>harkwell::CInfoDlg</name>
     <message>
         <source>The tempo must be a whole number of beats per minute from 1 to %1.</source>
         <translation>The tempo must be a whole number of beats per minute from 1 to %1.</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>拍子</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>テンポ</source>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <source>ＢＰＭ</source>
+        <translation>BPM</translation>
+    </message>
+    <message>
+        <source>基準音価</source>
+        <translation>Base note</translation>
+    </message>
+    <message>
+        <source>長さ</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>ミリ秒</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>  Close</source>
+        <translation>  Close</translation>
     </message>
 </context>
 <context>
@@ -127,6 +263,24 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>harkwell::CPlaySettingDlg</name>
+    <message>
+        <source>Play Setting</source>
+        <translation>Play Setting</translation>
+    </message>
+    <message>
+        <source>    設定</source>
+        <translation>    Set</translation>
+    </message>
+</context>
+<context>
+    <name>harkwell::CRippingDlg</name>
+    <message>
+        <source>Ripping</source>
+        <translation>Ripping</translation>
     </message>
 </context>
 <context>
@@ -185,6 +339,17 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
     <message>
         <source>The score is not written to %1:</source>
         <translation>The score is not written to %1:</translation>
+    </message>
+</context>
+<context>
+    <name>harkwell::CTuneScrollBars</name>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Location</translation>
     </message>
 </context>
 </TS>

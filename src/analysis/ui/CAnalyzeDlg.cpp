@@ -53,7 +53,7 @@ CAnalyzeDlg::CAnalyzeDlg(QWidget* parent, std::function<bool()> tuneLoaded, Mess
       instruments_(new CInstrumentList(this, kInstrumentPlace)), guidance_(new QLabel(this)),
       guessBarHost_(new COffScreenPicture(this))
 {
-    setWindowTitle(QStringLiteral("Analyze"));
+    setWindowTitle(tr("Analyze"));
     setFixedSize(520, 540);
     if (sound_.instrument == nullptr) sound_.instrument = &ownInstrument_;
 

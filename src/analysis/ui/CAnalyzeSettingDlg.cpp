@@ -10,11 +10,11 @@ namespace harkwell {
 
 CAnalyzeSettingDlg::CAnalyzeSettingDlg(QWidget* parent, std::int32_t& includeHarmonics, bool& noteGuess, bool& moveOn)
     : QDialog(parent), includeHarmonics_(includeHarmonics), noteGuess_(noteGuess), moveOn_(moveOn),
-      box_(new QCheckBox(QStringLiteral("倍音も含めて解析"), this)),
-      guessBox_(new QCheckBox(QStringLiteral("Guess the notes that sound"), this)),
+      box_(new QCheckBox(tr("倍音も含めて解析"), this)),
+      guessBox_(new QCheckBox(tr("Guess the notes that sound"), this)),
       moveOnBox_(new QCheckBox(tr("Move on after each note"), this)), closeHost_(new COffScreenPicture(this))
 {
-    setWindowTitle(QStringLiteral("Analyze Setting"));
+    setWindowTitle(tr("Analyze Setting"));
     // Two boxes stand above "  Close", which keeps its place, and the third beside it, whole.
     constexpr int kMoveOnLeft = kClosePlace.right + 12;
     const int moveOnWidth = moveOnBox_->sizeHint().width();
@@ -26,7 +26,7 @@ CAnalyzeSettingDlg::CAnalyzeSettingDlg(QWidget* parent, std::int32_t& includeHar
     moveOnBox_->setGeometry(kMoveOnLeft, kClosePlace.top + 2, moveOnWidth, 22);
     moveOnBox_->setChecked(moveOn_);
     buttons_.CreateFirstButton([this](std::uint32_t) { Close(); }, nullptr, closeHost_, kClosePlace,
-                               QStringLiteral("  Close"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);
+                               tr("  Close"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);
 }
 
 void CAnalyzeSettingDlg::Close()

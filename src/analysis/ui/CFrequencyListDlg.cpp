@@ -11,7 +11,7 @@ CFrequencyListDlg::CFrequencyListDlg(QWidget* parent, const NoteStrengths& stren
                                      const std::vector<std::string>& guessLines)
     : QDialog(parent), strengths_(strengths), list_(new QListWidget(this)), closeHost_(new COffScreenPicture(this))
 {
-    setWindowTitle(QStringLiteral("Frequency List"));
+    setWindowTitle(tr("Frequency List"));
     setFixedSize(330, 390);
     list_->setGeometry(10, 10, 310, 330);
     list_->setSortingEnabled(false);
@@ -22,7 +22,7 @@ CFrequencyListDlg::CFrequencyListDlg(QWidget* parent, const NoteStrengths& stren
     for (const std::string& line : FrequencyListLines(strengths_)) list_->addItem(QString::fromStdString(line));
 
     buttons_.CreateFirstButton([this](std::uint32_t) { accept(); }, nullptr, closeHost_, kClosePlace,
-                               QStringLiteral("  Close"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);
+                               tr("  Close"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);
 }
 
 }  // namespace harkwell

@@ -10,11 +10,11 @@ namespace harkwell {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Harkwellのﾊﾞｰｼﾞｮﾝ情報"));
+    setWindowTitle(tr("Harkwellのﾊﾞｰｼﾞｮﾝ情報"));
     auto* icon = new QLabel(this);
     icon->setPixmap(QIcon(QStringLiteral(":/icons/harkwell.png")).pixmap(32, 32));
-    auto* version = new QLabel(QStringLiteral("Harkwell Version 1.0"), this);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* version = new QLabel(tr("Harkwell Version 1.0"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

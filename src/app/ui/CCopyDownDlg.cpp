@@ -63,7 +63,7 @@ QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), 
 CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* parent)
     : QDialog(parent), services_(services), workDir_(std::move(workDir))
 {
-    setWindowTitle(QStringLiteral("Copy Down Tool"));
+    setWindowTitle(tr("Copy Down Tool"));
     setFixedSize(Units(515), Units(172));
     playback_ = std::make_unique<PlaybackControl>(
         services_.waveOut, services_.midiOut, services_.timers, services_.renderer, services_.messages,
@@ -396,7 +396,7 @@ void CCopyDownDlg::ShowTune()
     scrollBars_->SetTune(TuneLoaded(), TuneFrames());
     RefreshScoreWindow();
     // The title names the tune first, so that windows and task bars tell copies apart.
-    const QString title = QStringLiteral("Copy Down Tool");
+    const QString title = tr("Copy Down Tool");
     const std::string name = std::filesystem::path(tune_.Path()).filename().string();
     setWindowTitle(TuneLoaded() && !name.empty() ? FromUtf8(name) + QStringLiteral(" \u2013 ") + title : title);
 }
@@ -665,7 +665,7 @@ void CCopyDownDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Harkwell のﾊﾞｰｼﾞｮﾝ情報(&A)..."), this, [this] { dialogs_->ShowAbout(); });
+    menu.addAction(tr("Harkwell のﾊﾞｰｼﾞｮﾝ情報(&A)..."), this, [this] { dialogs_->ShowAbout(); });
     menu.exec(event->globalPos());
 }
 

@@ -11,7 +11,7 @@ CPlaySettingDlg::CPlaySettingDlg(QWidget* parent, double& playSpeed)
     : QDialog(parent), playSpeed_(playSpeed), speeds_(new QComboBox(this)),
       buttons_(std::make_unique<CButtonFamily>(ButtonFamilyKind::D))
 {
-    setWindowTitle(QStringLiteral("Play Setting"));
+    setWindowTitle(tr("Play Setting"));
     setFixedSize(200, 140);
     speeds_->setGeometry(10, 20, 160, 26);
     for (const PlaySpeed& speed : kPlaySpeeds)
@@ -19,7 +19,7 @@ CPlaySettingDlg::CPlaySettingDlg(QWidget* parent, double& playSpeed)
     // A speed that is none of the list's leaves it without a choice.
     speeds_->setCurrentIndex(PlaySpeedIndex(playSpeed_));
     buttons_->CreateFirstButton([this](std::uint32_t tag) { if (tag == 0) Set(); }, nullptr,
-                                new COffScreenPicture(this), {10, 100, 98, 127}, QStringLiteral("    設定"),
+                                new COffScreenPicture(this), {10, 100, 98, 127}, tr("    設定"),
                                 kReleasedButtonBitmap, kPressedButtonBitmap, 0);
 }
 

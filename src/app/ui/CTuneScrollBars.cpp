@@ -35,13 +35,13 @@ int ClampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int
 
 CTuneScrollBars::CTuneScrollBars(QWidget* window, Targets targets) : QObject(window), targets_(std::move(targets))
 {
-    auto* zoomLabel = new QLabel(QStringLiteral("Zoom"), window);
+    auto* zoomLabel = new QLabel(tr("Zoom"), window);
     zoomLabel->setGeometry(Units(7), Units(27), Units(60), Units(10));
     zoomBar_ = new QScrollBar(Qt::Horizontal, window);
     zoomBar_->setGeometry(Units(71), Units(27), Units(100), Units(10));
     zoomBar_->setRange(1, 40);
     zoomBar_->setValue(1);
-    auto* locationLabel = new QLabel(QStringLiteral("Location"), window);
+    auto* locationLabel = new QLabel(tr("Location"), window);
     locationLabel->setGeometry(Units(177), Units(27), Units(60), Units(10));
     positionBar_ = new QScrollBar(Qt::Horizontal, window);
     positionBar_->setGeometry(Units(241), Units(27), Units(267), Units(10));

@@ -12,12 +12,12 @@ CAreaDlg::CAreaDlg(QWidget* parent, std::function<bool()> tuneLoaded)
     : QDialog(parent), tuneLoaded_(std::move(tuneLoaded)), pictureHost_(new COffScreenPicture(this)),
       guidance_(new QLabel(this))
 {
-    setWindowTitle(QStringLiteral("Area"));
+    setWindowTitle(tr("Area"));
     setFixedSize(900, 240);
     guidance_->setGeometry(10, 128, 880, 64);
     guidance_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Set once: it describes the panel, not what plays.
-    guidance_->setText(QStringLiteral("Click play button to play.\nStart copying down after area is detemined."));
+    guidance_->setText(tr("Click play button to play.\nStart copying down after area is detemined."));
 }
 
 COffScreenPicture* CAreaDlg::NewButtonHost()

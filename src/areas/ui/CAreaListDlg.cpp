@@ -27,7 +27,7 @@ CAreaListDlg::CAreaListDlg(QWidget* parent, CWavePicture& pictures, int list, st
     : QDialog(parent), pictures_(pictures), list_(list), sampleRate_(sampleRate == 0 ? 44100 : sampleRate),
       messages_(messages), hooks_(std::move(hooks)), rows_(new QListWidget(this))
 {
-    setWindowTitle(list_ == kPanelAreaList ? QStringLiteral("Analyze List") : QStringLiteral("Area List"));
+    setWindowTitle(list_ == kPanelAreaList ? tr("Analyze List") : tr("Area List"));
     setFixedSize(310, 230);
     rows_->setGeometry(10, 10, 288, 130);
     rows_->setSortingEnabled(false);

@@ -20,19 +20,19 @@ CAreaSettingDlg::CAreaSettingDlg(QWidget* parent, std::string& name, std::uint32
     : QDialog(parent), name_(name), colour_(colour), nameBox_(new QLineEdit(this)), colours_(new QComboBox(this)),
       updateHost_(new COffScreenPicture(this))
 {
-    setWindowTitle(QStringLiteral("Area Setting"));
+    setWindowTitle(tr("Area Setting"));
     setFixedSize(300, 140);
-    auto* nameLabel = new QLabel(QStringLiteral("名称"), this);
+    auto* nameLabel = new QLabel(tr("名称"), this);
     nameLabel->setGeometry(10, 14, 40, 22);
     nameBox_->setGeometry(56, 12, 230, 26);
     nameBox_->setText(Text(name_));
-    auto* colourLabel = new QLabel(QStringLiteral("色"), this);
+    auto* colourLabel = new QLabel(tr("色"), this);
     colourLabel->setGeometry(10, 54, 40, 22);
     colours_->setGeometry(56, 52, 120, 26);
     for (const AreaColourChoice& choice : kAreaColourChoices) colours_->addItem(Text(choice.text));
     colours_->setCurrentIndex(static_cast<int>(AreaColourChoiceOf(colour_)));
     buttons_.CreateFirstButton([this](std::uint32_t) { Update(); }, nullptr, updateHost_, {10, 100, 98, 127},
-                               QStringLiteral("    Update"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);
+                               tr("    Update"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);
 }
 
 CAreaSettingDlg::~CAreaSettingDlg()

@@ -29,7 +29,7 @@ CBarDlg::CBarDlg(QWidget* parent, SeparatorTable& table, std::uint32_t sampleRat
     : QDialog(parent), table_(table), sampleRate_(sampleRate == 0 ? 44100 : sampleRate), panel_(panel),
       messages_(messages), hooks_(std::move(hooks)), rows_(new QListWidget(this))
 {
-    setWindowTitle(QStringLiteral("Separator Information"));
+    setWindowTitle(tr("Separator Information"));
     setFixedSize(330, 240);
     rows_->setGeometry(110, 45, 210, 145);
     rows_->setSortingEnabled(false);

@@ -32,21 +32,21 @@ CInfoDlg::CInfoDlg(QWidget* parent, SeparatorTable& table, int index, std::uint3
       timeSignatures_(new QComboBox(this)), tempo_(new QLineEdit(this)), noteValues_(new QComboBox(this)),
       length_(new QSpinBox(this)), closeHost_(new COffScreenPicture(this))
 {
-    setWindowTitle(QStringLiteral("Information"));
+    setWindowTitle(tr("Information"));
     setFixedSize(410, 140);
-    Label(this, QStringLiteral("拍子"), 10, 12, 60);
+    Label(this, tr("拍子"), 10, 12, 60);
     timeSignatures_->setGeometry(80, 10, 100, 26);
-    Label(this, QStringLiteral("テンポ"), 200, 12, 60);
+    Label(this, tr("テンポ"), 200, 12, 60);
     tempo_->setGeometry(260, 10, 80, 26);
-    Label(this, QStringLiteral("ＢＰＭ"), 346, 12, 60);
-    Label(this, QStringLiteral("基準音価"), 10, 52, 70);
+    Label(this, tr("ＢＰＭ"), 346, 12, 60);
+    Label(this, tr("基準音価"), 10, 52, 70);
     noteValues_->setGeometry(80, 50, 120, 26);
-    Label(this, QStringLiteral("長さ"), 210, 52, 50);
+    Label(this, tr("長さ"), 210, 52, 50);
     length_->setGeometry(260, 50, 80, 26);
-    Label(this, QStringLiteral("ミリ秒"), 346, 52, 60);
+    Label(this, tr("ミリ秒"), 346, 52, 60);
 
     buttons_.CreateFirstButton([this](std::uint32_t) { accept(); }, nullptr, closeHost_, {310, 100, 398, 127},
-                               QStringLiteral("  Close"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);
+                               tr("  Close"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);
     length_->setRange(0, 10000);
     for (const TimeSignature& signature : kTimeSignatureTable) timeSignatures_->addItem(Text(signature.name));
     for (const NoteValue& value : kNoteValueTable) noteValues_->addItem(Text(value.name));

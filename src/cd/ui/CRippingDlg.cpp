@@ -30,7 +30,7 @@ CRippingDlg::CRippingDlg(QWidget* parent, CdReader& reader, MessageSink& message
       tracks_(new QListWidget(this)), status_(new QLabel(this)), ticks_(new QLabel(this)),
       extractor_(reader, messages)
 {
-    setWindowTitle(QStringLiteral("Ripping"));
+    setWindowTitle(tr("Ripping"));
     setFixedSize(Units(80) + 100, Units(240));
     drives_->setGeometry(Units(7), Units(7), Units(63), Units(14));
     tracks_->setGeometry(Units(7), Units(33), Units(62), Units(137));
