@@ -21,6 +21,29 @@
     </message>
 </context>
 <context>
+    <name>harkwell::Areas</name>
+    <message>
+        <source>赤</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>緑</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>青</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>黄</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>灰</source>
+        <translation>Grey</translation>
+    </message>
+</context>
+<context>
     <name>harkwell::CAboutDlg</name>
     <message>
         <source>Harkwellのﾊﾞｰｼﾞｮﾝ情報</source>
@@ -350,6 +373,166 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
     <message>
         <source>Location</source>
         <translation>Location</translation>
+    </message>
+</context>
+<context>
+    <name>harkwell::Commands</name>
+    <message>
+        <source>  Close</source>
+        <translation>  Close</translation>
+    </message>
+    <message>
+        <source>  Load Wav</source>
+        <translation>  Load Wav</translation>
+    </message>
+    <message>
+        <source>  Play</source>
+        <translation>  Play</translation>
+    </message>
+    <message>
+        <source>  Load CD</source>
+        <translation>  Load CD</translation>
+    </message>
+    <message>
+        <source> Copy Down</source>
+        <translation> Copy Down</translation>
+    </message>
+    <message>
+        <source>  Help</source>
+        <translation>  Help</translation>
+    </message>
+    <message>
+        <source> Area List</source>
+        <translation> Area List</translation>
+    </message>
+    <message>
+        <source> Bar Info</source>
+        <translation> Bar Info</translation>
+    </message>
+    <message>
+        <source>  Analyze</source>
+        <translation>  Analyze</translation>
+    </message>
+    <message>
+        <source>Analyze List</source>
+        <translation>Analyze List</translation>
+    </message>
+    <message>
+        <source> Low Part</source>
+        <translation> Low Part</translation>
+    </message>
+    <message>
+        <source> Mid Part</source>
+        <translation> Mid Part</translation>
+    </message>
+    <message>
+        <source> High Part</source>
+        <translation> High Part</translation>
+    </message>
+    <message>
+        <source>Input Score</source>
+        <translation>Input Score</translation>
+    </message>
+    <message>
+        <source>Power Spectre</source>
+        <translation>Power Spectrum</translation>
+    </message>
+    <message>
+        <source>Analyze Setting</source>
+        <translation>Analyze Setting</translation>
+    </message>
+    <message>
+        <source>Base Width</source>
+        <translation>Base Width</translation>
+    </message>
+    <message>
+        <source>Add Separator</source>
+        <translation>Add Separator</translation>
+    </message>
+    <message>
+        <source>Play Score</source>
+        <translation>Play Score</translation>
+    </message>
+    <message>
+        <source>Sync Play</source>
+        <translation>Sync Play</translation>
+    </message>
+    <message>
+        <source>Play Setting</source>
+        <translation>Play Setting</translation>
+    </message>
+    <message>
+        <source>  Stop</source>
+        <translation>  Stop</translation>
+    </message>
+</context>
+<context>
+    <name>harkwell::Guidance</name>
+    <message>
+        <source>Load a tune for copying down.</source>
+        <translation>Load a tune for copying down.</translation>
+    </message>
+    <message>
+        <source>Load WAV file or CD Track.</source>
+        <translation>Load a sound file or a CD track.</translation>
+    </message>
+    <message>
+        <source>Mark area for copying down.</source>
+        <translation>Mark area for copying down.</translation>
+    </message>
+    <message>
+        <source>Devide several bars and work with one at one time.</source>
+        <translation>Divide several bars and work with one at a time.</translation>
+    </message>
+    <message>
+        <source>Click Play button to play area.</source>
+        <translation>Click Play to play the marked area.</translation>
+    </message>
+    <message>
+        <source>Start copying down after mark is set.</source>
+        <translation>Copy the marked area down to work on it.</translation>
+    </message>
+    <message>
+        <source>Playing a tune now.</source>
+        <translation>Playing a tune now.</translation>
+    </message>
+</context>
+<context>
+    <name>harkwell::Messages</name>
+    <message>
+        <source>Area is too narrow.</source>
+        <translation>Area is too narrow.</translation>
+    </message>
+    <message>
+        <source>Now playing.</source>
+        <translation>Now playing.</translation>
+    </message>
+    <message>
+        <source>Area is not marked at all.</source>
+        <translation>Area is not marked at all.</translation>
+    </message>
+    <message>
+        <source>Other input dialog is open now.</source>
+        <translation>Other input dialog is open now.</translation>
+    </message>
+</context>
+<context>
+    <name>harkwell::Separators</name>
+    <message>
+        <source>Eight Note</source>
+        <translation>Eighth Note</translation>
+    </message>
+    <message>
+        <source>Quarter Note</source>
+        <translation>Quarter Note</translation>
+    </message>
+    <message>
+        <source>Half Note</source>
+        <translation>Half Note</translation>
+    </message>
+    <message>
+        <source>Whole Note</source>
+        <translation>Whole Note</translation>
     </message>
 </context>
 </TS>

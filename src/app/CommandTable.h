@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TextMarks.h"
 #include "widgets/PictureRect.h"
 
 #include <array>
@@ -13,7 +14,7 @@ enum class CommandWindow { Main, AreaPanel, AnalyzeDialog };
 
 struct CommandButton {
     std::uint32_t command;
-    std::string_view caption;  // leading blanks are part of the look
+    std::string_view caption;  // leading blanks are part of the look; translated under "harkwell::Commands"
     CommandWindow window;
     PictureRect place;         // client pixels of its window
 };
@@ -49,31 +50,31 @@ inline constexpr std::uint32_t kCount = 25;
 
 // Every command button of the main window and its two panels, by command number.
 inline constexpr std::array<CommandButton, command::kCount> kCommandButtons{{
-    {0, "  Close", CommandWindow::Main, {800, 220, 888, 247}},
-    {1, "  Load Wav", CommandWindow::Main, {10, 5, 98, 32}},
-    {2, "  Play", CommandWindow::Main, {10, 220, 98, 247}},
-    {3, "  Load CD", CommandWindow::Main, {110, 5, 198, 32}},
-    {4, " Copy Down", CommandWindow::Main, {110, 220, 198, 247}},
-    {5, "  Help", CommandWindow::Main, {710, 220, 798, 247}},
-    {6, " Area List", CommandWindow::Main, {800, 5, 888, 32}},
-    {7, "  Close", CommandWindow::AreaPanel, {800, 200, 888, 227}},
-    {8, "  Play", CommandWindow::AreaPanel, {10, 200, 98, 227}},
-    {9, " Bar Info", CommandWindow::AreaPanel, {10, 5, 98, 32}},
-    {10, "  Analyze", CommandWindow::AreaPanel, {110, 200, 198, 227}},
-    {11, "Analyze List", CommandWindow::AreaPanel, {800, 5, 888, 32}},
-    {12, "  Close", CommandWindow::AnalyzeDialog, {410, 500, 498, 527}},
-    {13, " Low Part", CommandWindow::AnalyzeDialog, {110, 140, 198, 167}},
-    {14, " Mid Part", CommandWindow::AnalyzeDialog, {210, 140, 298, 167}},
-    {15, " High Part", CommandWindow::AnalyzeDialog, {310, 140, 398, 167}},
-    {16, "  Play", CommandWindow::AnalyzeDialog, {10, 140, 98, 167}},
-    {17, "Input Score", CommandWindow::AnalyzeDialog, {410, 10, 498, 37}},
-    {18, "Power Spectre", CommandWindow::AnalyzeDialog, {410, 140, 498, 167}},
-    {19, "Analyze Setting", CommandWindow::AnalyzeDialog, {410, 180, 498, 207}},
-    {20, "Base Width", CommandWindow::AnalyzeDialog, {110, 10, 198, 37}},
-    {21, "Add Separator", CommandWindow::AnalyzeDialog, {10, 10, 98, 37}},
-    {22, "Play Score", CommandWindow::AnalyzeDialog, {10, 500, 98, 527}},
-    {23, "Sync Play", CommandWindow::AnalyzeDialog, {110, 500, 198, 527}},
-    {24, "Play Setting", CommandWindow::AnalyzeDialog, {310, 10, 398, 37}},
+    {0, HARKWELL_TEXT("harkwell::Commands", "  Close"), CommandWindow::Main, {800, 220, 888, 247}},
+    {1, HARKWELL_TEXT("harkwell::Commands", "  Load Wav"), CommandWindow::Main, {10, 5, 98, 32}},
+    {2, HARKWELL_TEXT("harkwell::Commands", "  Play"), CommandWindow::Main, {10, 220, 98, 247}},
+    {3, HARKWELL_TEXT("harkwell::Commands", "  Load CD"), CommandWindow::Main, {110, 5, 198, 32}},
+    {4, HARKWELL_TEXT("harkwell::Commands", " Copy Down"), CommandWindow::Main, {110, 220, 198, 247}},
+    {5, HARKWELL_TEXT("harkwell::Commands", "  Help"), CommandWindow::Main, {710, 220, 798, 247}},
+    {6, HARKWELL_TEXT("harkwell::Commands", " Area List"), CommandWindow::Main, {800, 5, 888, 32}},
+    {7, HARKWELL_TEXT("harkwell::Commands", "  Close"), CommandWindow::AreaPanel, {800, 200, 888, 227}},
+    {8, HARKWELL_TEXT("harkwell::Commands", "  Play"), CommandWindow::AreaPanel, {10, 200, 98, 227}},
+    {9, HARKWELL_TEXT("harkwell::Commands", " Bar Info"), CommandWindow::AreaPanel, {10, 5, 98, 32}},
+    {10, HARKWELL_TEXT("harkwell::Commands", "  Analyze"), CommandWindow::AreaPanel, {110, 200, 198, 227}},
+    {11, HARKWELL_TEXT("harkwell::Commands", "Analyze List"), CommandWindow::AreaPanel, {800, 5, 888, 32}},
+    {12, HARKWELL_TEXT("harkwell::Commands", "  Close"), CommandWindow::AnalyzeDialog, {410, 500, 498, 527}},
+    {13, HARKWELL_TEXT("harkwell::Commands", " Low Part"), CommandWindow::AnalyzeDialog, {110, 140, 198, 167}},
+    {14, HARKWELL_TEXT("harkwell::Commands", " Mid Part"), CommandWindow::AnalyzeDialog, {210, 140, 298, 167}},
+    {15, HARKWELL_TEXT("harkwell::Commands", " High Part"), CommandWindow::AnalyzeDialog, {310, 140, 398, 167}},
+    {16, HARKWELL_TEXT("harkwell::Commands", "  Play"), CommandWindow::AnalyzeDialog, {10, 140, 98, 167}},
+    {17, HARKWELL_TEXT("harkwell::Commands", "Input Score"), CommandWindow::AnalyzeDialog, {410, 10, 498, 37}},
+    {18, HARKWELL_TEXT("harkwell::Commands", "Power Spectre"), CommandWindow::AnalyzeDialog, {410, 140, 498, 167}},
+    {19, HARKWELL_TEXT("harkwell::Commands", "Analyze Setting"), CommandWindow::AnalyzeDialog, {410, 180, 498, 207}},
+    {20, HARKWELL_TEXT("harkwell::Commands", "Base Width"), CommandWindow::AnalyzeDialog, {110, 10, 198, 37}},
+    {21, HARKWELL_TEXT("harkwell::Commands", "Add Separator"), CommandWindow::AnalyzeDialog, {10, 10, 98, 37}},
+    {22, HARKWELL_TEXT("harkwell::Commands", "Play Score"), CommandWindow::AnalyzeDialog, {10, 500, 98, 527}},
+    {23, HARKWELL_TEXT("harkwell::Commands", "Sync Play"), CommandWindow::AnalyzeDialog, {110, 500, 198, 527}},
+    {24, HARKWELL_TEXT("harkwell::Commands", "Play Setting"), CommandWindow::AnalyzeDialog, {310, 10, 398, 37}},
 }};
 
 }  // namespace harkwell

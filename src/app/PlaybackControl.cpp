@@ -1,6 +1,7 @@
 #include "app/PlaybackControl.h"
 
 #include "app/Guidance.h"
+#include "common/TextMarks.h"
 #include "common/ErrorReport.h"
 
 #include <algorithm>
@@ -183,7 +184,7 @@ void PlaybackControl::StartMode(PlayMode mode, const PlaySource& tune, std::uint
     playing_ = true;
     synced_ = false;
     mode_ = mode;
-    hooks_.caption(mode, "  Stop");
+    hooks_.caption(mode, HARKWELL_TEXT("harkwell::Commands", "  Stop"));
     player_.reset();
     if (tune.format.blockAlign == 0) return NotStarted();
     const double seconds = static_cast<double>(StretchFrames(tune, start, end)) /
@@ -208,7 +209,7 @@ void PlaybackControl::NotStarted()
 {
     playing_ = false;
     synced_ = false;
-    hooks_.caption(mode_, "  Play");
+    hooks_.caption(mode_, HARKWELL_TEXT("harkwell::Commands", "  Play"));
 }
 
 void PlaybackControl::StopBuild()
@@ -266,7 +267,7 @@ void PlaybackControl::StopMode(PlayMode mode)
 void PlaybackControl::SetIdle()
 {
     // The caption of the window that started the playback, whichever stopped it.
-    hooks_.caption(mode_, "  Play");
+    hooks_.caption(mode_, HARKWELL_TEXT("harkwell::Commands", "  Play"));
     playing_ = false;
     synced_ = false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TextMarks.h"
+
 #include "audio/WaveformAreas.h"
 
 #include <array>
@@ -26,11 +28,11 @@ struct AreaColourChoice {
 
 // The colours an area may be given by hand, in the order the setting dialog lists them.
 inline constexpr std::array<AreaColourChoice, 5> kAreaColourChoices{{
-    {"赤", 0xBFBFFF},
-    {"緑", 0x9FDF9F},
-    {"青", 0xFFBFBF},
-    {"黄", 0xBFFFFF},
-    {"灰", 0x9F9F9F},
+    {HARKWELL_TEXT("harkwell::Areas", "赤"), 0xBFBFFF},
+    {HARKWELL_TEXT("harkwell::Areas", "緑"), 0x9FDF9F},
+    {HARKWELL_TEXT("harkwell::Areas", "青"), 0xFFBFBF},
+    {HARKWELL_TEXT("harkwell::Areas", "黄"), 0xBFFFFF},
+    {HARKWELL_TEXT("harkwell::Areas", "灰"), 0x9F9F9F},
 }};
 
 // The entry of the colour, or grey's for a colour not in the list (the

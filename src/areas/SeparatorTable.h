@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TextMarks.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -17,10 +19,10 @@ struct NoteValue {
     double eighths;  // value in eighth notes
 };
 inline constexpr std::array<NoteValue, 4> kNoteValueTable{{
-    {"Eight Note", 1.0},
-    {"Quarter Note", 2.0},
-    {"Half Note", 4.0},
-    {"Whole Note", 8.0},
+    {HARKWELL_TEXT("harkwell::Separators", "Eight Note"), 1.0},
+    {HARKWELL_TEXT("harkwell::Separators", "Quarter Note"), 2.0},
+    {HARKWELL_TEXT("harkwell::Separators", "Half Note"), 4.0},
+    {HARKWELL_TEXT("harkwell::Separators", "Whole Note"), 8.0},
 }};
 
 struct TimeSignature {

@@ -9,7 +9,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cp "$root/resources/translations/harkwell_en.ts" "$tmp/en.ts"
 # The copy takes in the texts as the sources have them now.
-(cd "$root" && "$lupdate" -silent -no-obsolete -locations none -target-language en src -ts "$tmp/en.ts")
+(cd "$root" && "$lupdate" -silent -no-obsolete -locations none -target-language en \
+  -tr-function-alias QT_TRANSLATE_NOOP+=HARKWELL_TEXT src -ts "$tmp/en.ts")
 /usr/bin/python3 - "$tmp/en.ts" <<'PY'
 import sys
 import xml.etree.ElementTree as ET

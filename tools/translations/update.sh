@@ -5,4 +5,6 @@
 # (Qt Linguist, `linguist resources/translations/harkwell_en.ts`, or by hand).
 set -euo pipefail
 lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
-"$lupdate" -silent -no-obsolete -locations none -target-language en src -ts resources/translations/harkwell_en.ts
+# The core marks its texts with HARKWELL_TEXT, which lupdate reads as a no-op translation.
+"$lupdate" -silent -no-obsolete -locations none -target-language en -tr-function-alias QT_TRANSLATE_NOOP+=HARKWELL_TEXT \
+  src -ts resources/translations/harkwell_en.ts

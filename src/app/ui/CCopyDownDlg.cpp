@@ -28,6 +28,7 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -57,6 +58,12 @@ constexpr PictureRect kScoreButtonPlace{710, 5, 798, 32};
 constexpr PictureRect kAnalyzeScoreButtonPlace{210, 10, 298, 37};
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A text of the core in the interface's language, looked up under the context that marks it.
+QString Translated(const char* context, std::string_view text)
+{
+    return QCoreApplication::translate(context, std::string(text).c_str());
+}
 
 }  // namespace
 
@@ -150,7 +157,7 @@ void CCopyDownDlg::CreateButtons()
                                   : button.window == CommandWindow::AreaPanel ? areaDlg_->NewButtonHost()
                                                                               : analyzeDlg_->NewButtonHost();
         buttonHosts_[button.command] = host;
-        const QString caption = FromUtf8(button.caption);
+        const QString caption = Translated("harkwell::Commands", button.caption);
         const int tag = static_cast<int>(button.command);
         if (button.command == command::kClose) {
             buttons_->CreateFirstButton([this](std::uint32_t command) { Dispatch(command); }, nullptr, host,
@@ -568,11 +575,12 @@ void CCopyDownDlg::SetPlayCaption(PlayMode mode, std::string_view caption)
     case PlayMode::AreaPanel: button = command::kPlayPanel; break;
     case PlayMode::AnalyzeDialog: button = command::kPlayAnalyze; break;
     case PlayMode::AreaList:
-        if (CAreaListDlg* list = dialogs_->AreaList()) list->SetPlayCaption(FromUtf8(caption));
+        if (CAreaListDlg* list = dialogs_->AreaList())
+            list->SetPlayCaption(Translated("harkwell::Commands", caption));
         return;
     case PlayMode::ScoreWindow: ShowScorePlaying(caption == "  Stop"); return;
     }
-    buttons_->SetCaption(static_cast<int>(button), FromUtf8(caption));
+    buttons_->SetCaption(static_cast<int>(button), Translated("harkwell::Commands", caption));
     buttons_->ShowAll();
 }
 
@@ -624,10 +632,11 @@ void CCopyDownDlg::ShowPowerSpectrum()
 void CCopyDownDlg::UpdateGuidance()
 {
     guidance_ = GuidanceText(TuneLoaded(), mark_.start != 0 || mark_.end != 0, IsPlaying());
-    // The text keeps its line breaks as "\n\r"; a label wants "\n" alone.
-    QString shown = QString::fromStdString(guidance_);
-    shown.remove(QLatin1Char('\r'));
-    guidanceLabel_->setText(shown);
+    // The text keeps its line breaks as "\n\r"; a label wants "\n" alone. Each line is translated by itself.
+    QStringList lines;
+    for (const QString& line : QString::fromStdString(guidance_).split(QStringLiteral("\n\r")))
+        lines << Translated("harkwell::Guidance", line.toStdString());
+    guidanceLabel_->setText(lines.join(QLatin1Char('\n')));
 }
 
 void CCopyDownDlg::ShowMainMessage(MainMessage message)

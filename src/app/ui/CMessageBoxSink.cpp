@@ -15,8 +15,9 @@ namespace {
 
 int ShowHere(QWidget* parent, const std::string& text, MessageKind kind)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Harkwell"), QString::fromStdString(text),
-                    QMessageBox::Ok, parent);
+    // The texts of the core that have their English are shown in it.
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Harkwell"),
+                    QCoreApplication::translate("harkwell::Messages", text.c_str()), QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     // A system-modal box stays above every window until it is answered.
     if (kind == MessageKind::SystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -3,6 +3,7 @@
 #include "areas/AreaListing.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -29,7 +30,8 @@ CAreaSettingDlg::CAreaSettingDlg(QWidget* parent, std::string& name, std::uint32
     auto* colourLabel = new QLabel(tr("色"), this);
     colourLabel->setGeometry(10, 54, 40, 22);
     colours_->setGeometry(56, 52, 120, 26);
-    for (const AreaColourChoice& choice : kAreaColourChoices) colours_->addItem(Text(choice.text));
+    for (const AreaColourChoice& choice : kAreaColourChoices)
+        colours_->addItem(QCoreApplication::translate("harkwell::Areas", std::string(choice.text).c_str()));
     colours_->setCurrentIndex(static_cast<int>(AreaColourChoiceOf(colour_)));
     buttons_.CreateFirstButton([this](std::uint32_t) { Update(); }, nullptr, updateHost_, {10, 100, 98, 127},
                                tr("    Update"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);

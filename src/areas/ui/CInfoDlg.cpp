@@ -4,6 +4,7 @@
 #include "common/ErrorReport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -49,7 +50,8 @@ CInfoDlg::CInfoDlg(QWidget* parent, SeparatorTable& table, int index, std::uint3
                                tr("  Close"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);
     length_->setRange(0, 10000);
     for (const TimeSignature& signature : kTimeSignatureTable) timeSignatures_->addItem(Text(signature.name));
-    for (const NoteValue& value : kNoteValueTable) noteValues_->addItem(Text(value.name));
+    for (const NoteValue& value : kNoteValueTable)
+        noteValues_->addItem(QCoreApplication::translate("harkwell::Separators", std::string(value.name).c_str()));
     const auto at = static_cast<std::size_t>(index_);
     timeSignatures_->setCurrentIndex(table_.timeSignature[at]);
     noteValues_->setCurrentIndex(table_.baseNote[at]);

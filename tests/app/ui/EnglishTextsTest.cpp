@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QTranslator>
 
@@ -28,6 +29,8 @@ QStringList Texts(const QWidget& window)
     QStringList texts{window.windowTitle()};
     for (const QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
     for (const QCheckBox* box : window.findChildren<QCheckBox*>()) texts << box->text();
+    for (const QComboBox* list : window.findChildren<QComboBox*>())
+        for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
     return texts;
 }
 
@@ -52,7 +55,7 @@ TEST(EnglishTexts, WithoutTheTranslationTheWindowsKeepTheirOwnTextsAndWithItSpea
 {
     const QStringList own = WindowTexts();
     for (const char* text : {"拍子", "テンポ", "ＢＰＭ", "基準音価", "長さ", "ミリ秒", "倍音も含めて解析", "名称", "色",
-                             "Harkwellのﾊﾞｰｼﾞｮﾝ情報",
+                             "Harkwellのﾊﾞｰｼﾞｮﾝ情報", "Eight Note", "赤", "灰",
                              "Click play button to play.\nStart copying down after area is detemined."})
         EXPECT_TRUE(own.contains(QString::fromUtf8(text))) << text;
 
@@ -63,7 +66,7 @@ TEST(EnglishTexts, WithoutTheTranslationTheWindowsKeepTheirOwnTextsAndWithItSpea
     QApplication::removeTranslator(&english);
 
     for (const char* text : {"Time", "Tempo", "BPM", "Base note", "Length", "ms", "Count the overtones", "Name",
-                             "Colour", "About Harkwell",
+                             "Colour", "About Harkwell", "Eighth Note", "Red", "Grey",
                              "Click the play button to play.\nStart copying down once the area is determined."})
         EXPECT_TRUE(translated.contains(QString::fromUtf8(text))) << text;
     for (const QString& text : translated)
