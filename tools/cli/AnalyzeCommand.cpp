@@ -2,9 +2,9 @@
 
 #include "analysis/NoteAnalysis.h"
 #include "analysis/NoteGuess.h"
+#include "FrameArgument.h"
 #include "audio/WaveData.h"
 
-#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,14 +20,6 @@ int Usage(std::FILE* err)
 {
     std::fputs("usage: harkwell-cli analyze FILE START END [--part low|mid|high | --harmonics on|off | --guess]\n", err);
     return kUsageError;
-}
-
-std::optional<std::int64_t> Frame(std::string_view text)
-{
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
-    return value;
 }
 
 int PrintGuess(const TuneSamples& samples, const AnalysisRange& range, MessageSink& sink, std::FILE* out)
@@ -56,8 +48,8 @@ int RunAnalyze(std::span<char* const> arguments, MessageSink& sink, std::FILE* o
     const auto count = static_cast<int>(arguments.size());
     if (count < 3) return Usage(err);
     const std::string path = arguments[0];
-    const auto start = Frame(arguments[1]);
-    const auto end = Frame(arguments[2]);
+    const auto start = FrameArgument(arguments[1]);
+    const auto end = FrameArgument(arguments[2]);
     if (!start || !end || *end < *start) return Usage(err);
 
     std::optional<PartRange> part;

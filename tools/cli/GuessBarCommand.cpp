@@ -2,9 +2,9 @@
 
 #include "analysis/BarGuess.h"
 #include "analysis/NoteGuess.h"
+#include "FrameArgument.h"
 #include "audio/WaveData.h"
 
-#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,14 +22,6 @@ int Usage(std::FILE* err)
     return kUsageError;
 }
 
-std::optional<std::int64_t> Frame(std::string_view text)
-{
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
-    return value;
-}
-
 std::optional<int> SixteenthsOf(std::string_view time)
 {
     if (time == "4/4") return 16;
@@ -44,8 +36,8 @@ int RunGuessBar(std::span<char* const> arguments, MessageSink& sink, std::FILE* 
 {
     if (arguments.size() != 3 && arguments.size() != 5) return Usage(err);
     const std::string path = arguments[0];
-    const auto start = Frame(arguments[1]);
-    const auto end = Frame(arguments[2]);
+    const auto start = FrameArgument(arguments[1]);
+    const auto end = FrameArgument(arguments[2]);
     if (!start || !end || *end < *start) return Usage(err);
     std::optional<int> sixteenths = 16;
     if (arguments.size() == 5) {
