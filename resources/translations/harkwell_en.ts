@@ -42,6 +42,18 @@
         <source>灰</source>
         <translation>Grey</translation>
     </message>
+    <message>
+        <source>解析中</source>
+        <translation>Analysing</translation>
+    </message>
+    <message>
+        <source>採譜中</source>
+        <translation>Transcribing</translation>
+    </message>
+    <message>
+        <source>選択中</source>
+        <translation>Selected</translation>
+    </message>
 </context>
 <context>
     <name>harkwell::CAboutDlg</name>
@@ -514,6 +526,86 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
     <message>
         <source>Other input dialog is open now.</source>
         <translation>Other input dialog is open now.</translation>
+    </message>
+    <message>
+        <source>CFourierTransform:2の乗数でなければなりません。</source>
+        <translation>CFourierTransform: the block length must be a power of two.</translation>
+    </message>
+    <message>
+        <source>CFourierTransform:変換範囲に誤りがあります。</source>
+        <translation>CFourierTransform: the range to transform is wrong.</translation>
+    </message>
+    <message>
+        <source>CFourierTransform:未定義のエラーが発生しました。</source>
+        <translation>CFourierTransform: an undefined error occurred.</translation>
+    </message>
+    <message>
+        <source>未対応</source>
+        <translation>Not supported</translation>
+    </message>
+    <message>
+        <source>指定されている範囲が無い、あるいは、狭すぎます。</source>
+        <translation>There is no selection, or it is too narrow.</translation>
+    </message>
+    <message>
+        <source>選択されていません。</source>
+        <translation>Nothing is chosen.</translation>
+    </message>
+    <message>
+        <source>他に開いている入力ダイアログがあります。</source>
+        <translation>Another input dialog is open.</translation>
+    </message>
+    <message>
+        <source>ファイル名が指定されていません。</source>
+        <translation>No file name is given.</translation>
+    </message>
+    <message>
+        <source>CD-ROMドライブではありません。</source>
+        <translation>This is not a CD drive.</translation>
+    </message>
+    <message>
+        <source>CDがセットされていません。</source>
+        <translation>There is no CD in the drive.</translation>
+    </message>
+    <message>
+        <source>選択されたトラックは音楽トラックではありません。</source>
+        <translation>The chosen track is not an audio track.</translation>
+    </message>
+    <message>
+        <source>WAVファイルの作成に失敗しました。</source>
+        <translation>The WAV file could not be made.</translation>
+    </message>
+    <message>
+        <source>WAVファイルのクローズに失敗しました。</source>
+        <translation>The WAV file could not be closed.</translation>
+    </message>
+    <message>
+        <source>CD-ROMドライブが実装されていません。</source>
+        <translation>This computer has no CD drive.</translation>
+    </message>
+    <message>
+        <source>リッピング中です。</source>
+        <translation>Ripping the track.</translation>
+    </message>
+    <message>
+        <source>リッピングを停止しました。</source>
+        <translation>Ripping stopped.</translation>
+    </message>
+    <message>
+        <source>リッピングは正常に終了しました。</source>
+        <translation>The track was ripped.</translation>
+    </message>
+    <message>
+        <source>リッピングは異常終了しました。</source>
+        <translation>Ripping failed.</translation>
+    </message>
+    <message>
+        <source>抽出するトラックを選択してください。</source>
+        <translation>Choose the track to rip.</translation>
+    </message>
+    <message>
+        <source>選択されたドライブはCD-ROMドライブではないか、またはリッピング処理中です。</source>
+        <translation>The chosen drive is not a CD drive, or it is ripping.</translation>
     </message>
 </context>
 <context>

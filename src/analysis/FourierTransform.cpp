@@ -1,6 +1,7 @@
 #include "analysis/FourierTransform.h"
 
 #include "common/ErrorReport.h"
+#include "common/TextMarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,10 @@ namespace harkwell {
 
 namespace {
 
-constexpr std::string_view kNotPowerOfTwo = "CFourierTransform:2の乗数でなければなりません。";
-constexpr std::string_view kRangeWrong = "CFourierTransform:変換範囲に誤りがあります。";
-constexpr std::string_view kUndefined = "CFourierTransform:未定義のエラーが発生しました。";
-constexpr std::string_view kNotSupported = "未対応";
+constexpr std::string_view kNotPowerOfTwo = HARKWELL_TEXT("harkwell::Messages", "CFourierTransform:2の乗数でなければなりません。");
+constexpr std::string_view kRangeWrong = HARKWELL_TEXT("harkwell::Messages", "CFourierTransform:変換範囲に誤りがあります。");
+constexpr std::string_view kUndefined = HARKWELL_TEXT("harkwell::Messages", "CFourierTransform:未定義のエラーが発生しました。");
+constexpr std::string_view kNotSupported = HARKWELL_TEXT("harkwell::Messages", "未対応");
 constexpr double kMagnitudeScale = 0.00390625;  // 1 / 256
 
 }  // namespace

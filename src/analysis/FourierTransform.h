@@ -35,7 +35,7 @@ public:
 
     // Transforms frames startFrame .. startFrame + n - 1. Refuses, with a
     // message, a block that does not end before the last frame (RangeWrong) or
-    // a format it cannot read ("未対応"); a refused block leaves every
+    // a format it cannot read (kNotSupported); a refused block leaves every
     // magnitude 0 and returns false, so that nothing of it is counted.
     [[nodiscard]] bool TransformBlock(std::int64_t startFrame);
 

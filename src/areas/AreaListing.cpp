@@ -1,18 +1,20 @@
 #include "areas/AreaListing.h"
 
 #include "areas/AreaColours.h"
+#include "common/TextMarks.h"
 
 #include <cstdio>
 
 namespace harkwell {
 
-std::string AreaListRow(const WaveformArea& area, int list, std::uint32_t sampleRate)
+std::string AreaListRow(const WaveformArea& area, int list, std::uint32_t sampleRate, const StateWords& words)
 {
     std::string word = area.name;
     if (area.colour == kCurrentColour)
-        word = list == kPanelAreaList ? "解析中" : "採譜中";
+        word = words(list == kPanelAreaList ? HARKWELL_TEXT("harkwell::Areas", "解析中")
+                                            : HARKWELL_TEXT("harkwell::Areas", "採譜中"));
     else if (area.colour == kSelectionColour)
-        word = "選択中";
+        word = words(HARKWELL_TEXT("harkwell::Areas", "選択中"));
     const std::uint32_t rate = sampleRate == 0 ? 44100 : sampleRate;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%03u - %03u [", area.start / rate, area.end / rate);

@@ -5,6 +5,8 @@
 #include "audio/WaveformAreas.h"
 
 #include <array>
+#include <functional>
+#include <string_view>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,10 +18,14 @@ namespace harkwell {
 inline constexpr int kTuneAreaList = 0;
 inline constexpr int kPanelAreaList = 1;
 
+// The words of the states in the interface's language; as they stand by default.
+using StateWords = std::function<std::string(std::string_view state)>;
+
 // A list row: "%03d - %03d [%s] " with the whole seconds of the area's start
 // and end, and the area's name, or its state for the current area and a
-// fresh selection.
-std::string AreaListRow(const WaveformArea& area, int list, std::uint32_t sampleRate);
+// fresh selection, as `words` gives it.
+std::string AreaListRow(const WaveformArea& area, int list, std::uint32_t sampleRate,
+                        const StateWords& words = [](std::string_view state) { return std::string(state); });
 
 struct AreaColourChoice {
     std::string_view text;

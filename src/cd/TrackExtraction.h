@@ -2,6 +2,7 @@
 
 #include "cd/CdReader.h"
 #include "common/MessageSink.h"
+#include "common/TextMarks.h"
 
 #include <atomic>
 #include <cstdint>
@@ -17,20 +18,20 @@ namespace harkwell {
 enum class [[nodiscard]] ExtractionResult : int { Failed = 0, Succeeded = 1, Stopped = 2 };
 
 namespace cd_text {
-inline constexpr const char* kNoFileName = "ファイル名が指定されていません。";
-inline constexpr const char* kNotCdDrive = "CD-ROMドライブではありません。";
-inline constexpr const char* kNoDisc = "CDがセットされていません。";
-inline constexpr const char* kNotAudioTrack = "選択されたトラックは音楽トラックではありません。";
-inline constexpr const char* kCreateFailed = "WAVファイルの作成に失敗しました。";
-inline constexpr const char* kCloseFailed = "WAVファイルのクローズに失敗しました。";
-inline constexpr const char* kNoDrive = "CD-ROMドライブが実装されていません。";
-inline constexpr const char* kRipping = "リッピング中です。";
-inline constexpr const char* kRipStopped = "リッピングを停止しました。";
-inline constexpr const char* kRipSucceeded = "リッピングは正常に終了しました。";
-inline constexpr const char* kRipFailed = "リッピングは異常終了しました。";
-inline constexpr const char* kSelectTrack = "抽出するトラックを選択してください。";
+inline constexpr const char* kNoFileName = HARKWELL_TEXT("harkwell::Messages", "ファイル名が指定されていません。");
+inline constexpr const char* kNotCdDrive = HARKWELL_TEXT("harkwell::Messages", "CD-ROMドライブではありません。");
+inline constexpr const char* kNoDisc = HARKWELL_TEXT("harkwell::Messages", "CDがセットされていません。");
+inline constexpr const char* kNotAudioTrack = HARKWELL_TEXT("harkwell::Messages", "選択されたトラックは音楽トラックではありません。");
+inline constexpr const char* kCreateFailed = HARKWELL_TEXT("harkwell::Messages", "WAVファイルの作成に失敗しました。");
+inline constexpr const char* kCloseFailed = HARKWELL_TEXT("harkwell::Messages", "WAVファイルのクローズに失敗しました。");
+inline constexpr const char* kNoDrive = HARKWELL_TEXT("harkwell::Messages", "CD-ROMドライブが実装されていません。");
+inline constexpr const char* kRipping = HARKWELL_TEXT("harkwell::Messages", "リッピング中です。");
+inline constexpr const char* kRipStopped = HARKWELL_TEXT("harkwell::Messages", "リッピングを停止しました。");
+inline constexpr const char* kRipSucceeded = HARKWELL_TEXT("harkwell::Messages", "リッピングは正常に終了しました。");
+inline constexpr const char* kRipFailed = HARKWELL_TEXT("harkwell::Messages", "リッピングは異常終了しました。");
+inline constexpr const char* kSelectTrack = HARKWELL_TEXT("harkwell::Messages", "抽出するトラックを選択してください。");
 inline constexpr const char* kCannotCount =
-    "選択されたドライブはCD-ROMドライブではないか、またはリッピング処理中です。";
+    HARKWELL_TEXT("harkwell::Messages", "選択されたドライブはCD-ROMドライブではないか、またはリッピング処理中です。");
 }  // namespace cd_text
 
 // What a user who may not open the drive is told, besides the usual text.

@@ -30,6 +30,11 @@ TEST(AreaListingTest, RowsShowWholeSecondsAndTheNameOrTheState)
     };
     for (const Case& c : cases)
         EXPECT_EQ(AreaListRow(WaveformArea{c.start, c.end, c.colour, c.name}, c.list, c.rate), c.row);
+    // The interface shows the states in its own language; names stay as they are.
+    const StateWords marked = [](std::string_view state) { return "<" + std::string(state) + ">"; };
+    EXPECT_EQ(AreaListRow(WaveformArea{0, 44100, kCurrentColour, "Intro"}, kPanelAreaList, 44100, marked),
+              "000 - 001 [<解析中>] ");
+    EXPECT_EQ(AreaListRow(WaveformArea{0, 44100, 0xBFBFFF, "Intro"}, kPanelAreaList, 44100, marked), "000 - 001 [Intro] ");
 }
 
 TEST(AreaListingTest, ColoursNotInTheListOpenAsGrey)

@@ -4,6 +4,7 @@
 #include "app/Guidance.h"
 #include "app/MainWindowLayout.h"
 #include "app/PanelPlacement.h"
+#include "common/TextMarks.h"
 #include "areas/SeparatorTable.h"
 #include "areas/ui/CAreaDlg.h"
 #include "audio/WaveformColumns.h"
@@ -21,7 +22,8 @@ namespace harkwell {
 
 namespace {
 
-constexpr std::string_view kTooNarrowForBaseWidth = "指定されている範囲が無い、あるいは、狭すぎます。";
+constexpr std::string_view kTooNarrowForBaseWidth =
+    HARKWELL_TEXT("harkwell::Messages", "指定されている範囲が無い、あるいは、狭すぎます。");
 
 DesktopRect ToDesktop(const QRect& rect) { return {rect.x(), rect.y(), rect.width(), rect.height()}; }
 

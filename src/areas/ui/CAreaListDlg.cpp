@@ -5,7 +5,9 @@
 #include "areas/ui/CAreaSettingDlg.h"
 #include "audio/ui/CWavePicture.h"
 #include "common/ErrorReport.h"
+#include "common/TextMarks.h"
 
+#include <QCoreApplication>
 #include <QListWidget>
 
 namespace harkwell {
@@ -118,7 +120,9 @@ void CAreaListDlg::FillRows()
     rows_->clear();
     if (const WaveformAreas* areas = pictures_.Areas(list_))
         for (const WaveformArea& area : *areas)
-            rows_->addItem(QString::fromStdString(AreaListRow(area, list_, sampleRate_)));
+            rows_->addItem(QString::fromStdString(AreaListRow(area, list_, sampleRate_, [](std::string_view state) {
+                return QCoreApplication::translate("harkwell::Areas", std::string(state).c_str()).toStdString();
+            })));
 }
 
 int CAreaListDlg::SelectedRow() const
@@ -136,8 +140,8 @@ void CAreaListDlg::RedrawSlot()
 void CAreaListDlg::ShowMessage(int code)
 {
     switch (code) {
-    case 1: ShowPlainMessage(messages_, "選択されていません。"); break;
-    case 2: ShowPlainMessage(messages_, "他に開いている入力ダイアログがあります。"); break;
+    case 1: ShowPlainMessage(messages_, HARKWELL_TEXT("harkwell::Messages", "選択されていません。")); break;
+    case 2: ShowPlainMessage(messages_, HARKWELL_TEXT("harkwell::Messages", "他に開いている入力ダイアログがあります。")); break;
     default: ShowPlainMessage(messages_, "CAreaListDlg::ErrorMsg"); break;
     }
 }

@@ -3,6 +3,7 @@
 #include "common/ErrorReport.h"
 #include "widgets/DialogUnits.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -92,7 +93,7 @@ void CRippingDlg::StartOrStop()
     if (ripping_) {
         buttons_.SetCaption(kRipping, Text(kButtons[kRipping].caption.data()));
         extractor_.Stop();
-        status_->setText(Text(cd_text::kRipStopped));
+        status_->setText(QCoreApplication::translate("harkwell::Messages", cd_text::kRipStopped));
         ripping_ = false;
         return;
     }
@@ -115,7 +116,7 @@ void CRippingDlg::StartOrStop()
         },
         drives_->currentIndex(), tracks_->currentRow(), path_);
     if (!started) return;
-    status_->setText(Text(cd_text::kRipping));
+    status_->setText(QCoreApplication::translate("harkwell::Messages", cd_text::kRipping));
     tickCount_ = 0;
     timer_.start();
 }
@@ -131,7 +132,7 @@ void CRippingDlg::Completed(ExtractionResult result)
     timer_.stop();
     ticks_->clear();
     buttons_.SetCaption(kRipping, Text(kButtons[kRipping].caption.data()));
-    status_->setText(Text(cd_text::kRipStopped));
+    status_->setText(QCoreApplication::translate("harkwell::Messages", cd_text::kRipStopped));
     ripping_ = false;
     if (result == ExtractionResult::Succeeded) {
         ShowPlainMessage(messages_, cd_text::kRipSucceeded);
