@@ -490,15 +490,17 @@ void CCopyDownDlg::ShowScoreWindow()
                                          [this](std::size_t measure) { PlayScoreFrom(measure, false); },
                                          [this](std::size_t measure) { PlayScoreFrom(measure, true); }});
     }
+    scoreWindow_->show();
     RefreshScoreWindow();
     ShowScorePlaying(IsPlaying() && playback_->Mode() == PlayMode::ScoreWindow);
-    scoreWindow_->show();
     scoreWindow_->raise();
 }
 
 void CCopyDownDlg::RefreshScoreWindow()
 {
-    if (scoreWindow_ == nullptr) return;
+    // A hidden window is planned anew when it is shown: planning the whole
+    // score at every edit of the grid would cost the writing for nothing.
+    if (scoreWindow_ == nullptr || !scoreWindow_->isVisible()) return;
     if (TuneLoaded() && keptBars_.HasTune())
         scoreWindow_->ShowWork(keptBars_.Current(setup_));
     else
