@@ -8,13 +8,13 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-tools-dev qt6-l10n-tools
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfftw3-dev
+  libfftw3-dev librubberband-dev
   fonts-ipafont-gothic
   portaudio19-dev
   libfluidsynth-dev libasound2-dev timgm6mb-soundfont
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   nlohmann-json3-dev libpugixml-dev
-  ffmpeg lame flac vorbis-tools opus-tools sox
+  ffmpeg lame flac vorbis-tools opus-tools sox aubio-tools
   musescore3 python3-mido
   pulseaudio pulseaudio-utils libasound2-plugins libpulse-dev xvfb
   dpkg-dev fakeroot lintian desktop-file-utils appstream
