@@ -96,6 +96,12 @@
         <source>Analyze</source>
         <translation>Analyze</translation>
     </message>
+    <message>
+        <source>
+<byte value="xd"/>Double Click keyboard, then a note added to the staff.</source>
+        <translation>
+<byte value="xd"/>Double-click a key, and its note is added to the staff.</translation>
+    </message>
 </context>
 <context>
     <name>harkwell::CAnalyzeSettingDlg</name>
@@ -316,6 +322,10 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
     <message>
         <source>Ripping</source>
         <translation>Ripping</translation>
+    </message>
+    <message>
+        <source>トラック%1</source>
+        <translation>Track %1</translation>
     </message>
 </context>
 <context>
@@ -607,6 +617,78 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
         <source>選択されたドライブはCD-ROMドライブではないか、またはリッピング処理中です。</source>
         <translation>The chosen drive is not a CD drive, or it is ripping.</translation>
     </message>
+    <message>
+        <source>ファイルはオープン済みです。</source>
+        <translation>The file is already open.</translation>
+    </message>
+    <message>
+        <source>ファイル名がありません。</source>
+        <translation>No file name was given.</translation>
+    </message>
+    <message>
+        <source>ファイルの作成に失敗しました。</source>
+        <translation>Could not create the file.</translation>
+    </message>
+    <message>
+        <source>リフチャンクの作成に失敗しました。</source>
+        <translation>Could not write the RIFF chunk.</translation>
+    </message>
+    <message>
+        <source>フォーマットチャンクの作成に失敗しました。</source>
+        <translation>Could not write the format chunk.</translation>
+    </message>
+    <message>
+        <source>フォーマットチャンクの書き込みに失敗しました。</source>
+        <translation>Could not write the format chunk in full.</translation>
+    </message>
+    <message>
+        <source>データチャンクの作成に失敗しました。</source>
+        <translation>Could not write the data chunk.</translation>
+    </message>
+    <message>
+        <source>データの書き込みに失敗しました。</source>
+        <translation>Could not write the data.</translation>
+    </message>
+    <message>
+        <source>ファイルのクローズに失敗しました。</source>
+        <translation>Could not close the file.</translation>
+    </message>
+    <message>
+        <source>バッファの確保に失敗しました。</source>
+        <translation>Could not get memory for the sound buffers.</translation>
+    </message>
+    <message>
+        <source>オーディオデバイスがないか、サポートされていないフォーマットです。</source>
+        <translation>There is no sound output device, or it cannot play this format.</translation>
+    </message>
+    <message>
+        <source>再生デバイスはオープン済みです。</source>
+        <translation>The sound output is already open.</translation>
+    </message>
+    <message>
+        <source>再生デバイスのオープンに失敗しました。</source>
+        <translation>Could not open the sound output.</translation>
+    </message>
+    <message>
+        <source>バッファが再生用に準備できませんでした。</source>
+        <translation>Could not prepare a sound buffer for playing.</translation>
+    </message>
+    <message>
+        <source>バッファを再生キューに登録できませんでした。</source>
+        <translation>Could not queue a sound buffer for playing.</translation>
+    </message>
+    <message>
+        <source>再生用バッファの開放に失敗しました。</source>
+        <translation>Could not release a sound buffer.</translation>
+    </message>
+    <message>
+        <source>バッファを再生用に準備できませんでした。</source>
+        <translation>Could not prepare a sound buffer for playing.</translation>
+    </message>
+    <message>
+        <source>再生デバイスのクローズに失敗しました。</source>
+        <translation>Could not close the sound output.</translation>
+    </message>
 </context>
 <context>
     <name>harkwell::Separators</name>
@@ -625,6 +707,10 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
     <message>
         <source>Whole Note</source>
         <translation>Whole Note</translation>
+    </message>
+    <message>
+        <source>開始位置 %03u 秒  %d bpm</source>
+        <translation>Start %1  %2 bpm</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,8 @@
 #include "areas/SeparatorListing.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 namespace harkwell {
@@ -10,8 +12,23 @@ std::string SeparatorRow(const SeparatorTable& table, int index, std::uint32_t s
     const std::uint32_t rate = sampleRate == 0 ? 44100 : sampleRate;
     const auto start = static_cast<std::uint32_t>(table.start[static_cast<std::size_t>(index)]) / rate;
     char row[64];
-    std::snprintf(row, sizeof row, "開始位置 %03u 秒  %d bpm", start, table.Tempo(index, rate));
+    std::snprintf(row, sizeof row, kSeparatorRowPattern, start, table.Tempo(index, rate));
     return row;
+}
+
+std::string SeparatorStartInTenths(const SeparatorTable& table, int index, std::uint32_t sampleRate)
+{
+    const std::uint32_t rate = sampleRate == 0 ? 44100 : sampleRate;
+    return MinutesSecondsTenths(static_cast<double>(table.start[static_cast<std::size_t>(index)]) / rate);
+}
+
+std::string MinutesSecondsTenths(double seconds)
+{
+    const double tenths = std::isfinite(seconds) && seconds > 0 ? std::round(seconds * 10.0) : 0.0;
+    const auto whole = static_cast<unsigned long long>(std::min(tenths, 1e15));
+    char text[48];
+    std::snprintf(text, sizeof text, "%llu:%02llu.%llu", whole / 600, whole / 10 % 60, whole % 10);
+    return text;
 }
 
 int LeadingMilliseconds(std::string_view text)

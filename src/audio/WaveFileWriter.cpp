@@ -2,6 +2,7 @@
 
 #include "common/ErrorReport.h"
 #include "common/LittleEndian.h"
+#include "common/TextMarks.h"
 
 #include <cerrno>
 #include <cstring>
@@ -57,8 +58,8 @@ WaveFileStatus WaveFileWriter::Fail(const char* message, WaveFileStatus status)
 WaveFileStatus WaveFileWriter::Open(const std::string& path, std::uint32_t sampleRate, std::uint16_t bitsPerSample,
                                     std::uint16_t channels, WaveWriteMode mode)
 {
-    if (IsOpen()) return Fail("ファイルはオープン済みです。", WaveFileStatus::AlreadyOpen);
-    if (path.empty()) return Fail("ファイル名がありません。", WaveFileStatus::NoFileName);
+    if (IsOpen()) return Fail(HARKWELL_TEXT("harkwell::Messages", "ファイルはオープン済みです。"), WaveFileStatus::AlreadyOpen);
+    if (path.empty()) return Fail(HARKWELL_TEXT("harkwell::Messages", "ファイル名がありません。"), WaveFileStatus::NoFileName);
 
     errno = 0;
     if (mode == WaveWriteMode::ReplaceOnClose) {
@@ -69,13 +70,14 @@ WaveFileStatus WaveFileWriter::Open(const std::string& path, std::uint32_t sampl
         replacement_ = std::make_unique<FileReplacement>(path, "." + name + ".harkwell-");
         if (!replacement_->File()) {
             const WaveFileStatus status = LastError();
-            ShowPlainMessage(sink_, "ファイルの作成に失敗しました。 [" + replacement_->Failure() + "]");
+            ShowPlainMessage(sink_, std::string(HARKWELL_TEXT("harkwell::Messages", "ファイルの作成に失敗しました。")) +
+                                        " [" + replacement_->Failure() + "]");
             replacement_.reset();
             return status;
         }
     } else {
         file_.reset(std::fopen(path.c_str(), "wb"));
-        if (!file_) return Fail("ファイルの作成に失敗しました。", LastError());
+        if (!file_) return Fail(HARKWELL_TEXT("harkwell::Messages", "ファイルの作成に失敗しました。"), LastError());
     }
     dataSize_ = 0;
     writeError_ = 0;
@@ -83,9 +85,9 @@ WaveFileStatus WaveFileWriter::Open(const std::string& path, std::uint32_t sampl
     std::FILE* file = Stream();
 
     if (!WriteChunkHeader(file, "RIFF", 0) || !WriteBytes(file, "WAVE", 4))
-        return Fail("リフチャンクの作成に失敗しました。", LastError());
+        return Fail(HARKWELL_TEXT("harkwell::Messages", "リフチャンクの作成に失敗しました。"), LastError());
     if (!WriteChunkHeader(file, "fmt ", kFormatChunkSize))
-        return Fail("フォーマットチャンクの作成に失敗しました。", LastError());
+        return Fail(HARKWELL_TEXT("harkwell::Messages", "フォーマットチャンクの作成に失敗しました。"), LastError());
 
     const std::uint32_t blockAlign = bitsPerSample / 8u * channels;
     std::uint8_t format[kFormatChunkSize] = {};
@@ -97,10 +99,10 @@ WaveFileStatus WaveFileWriter::Open(const std::string& path, std::uint32_t sampl
     WriteLe16(format + 14, bitsPerSample);
     WriteLe16(format + 16, 0);
     if (!WriteBytes(file, format, sizeof format))
-        return Fail("フォーマットチャンクの書き込みに失敗しました。", WaveFileStatus::FormatWrittenShort);
+        return Fail(HARKWELL_TEXT("harkwell::Messages", "フォーマットチャンクの書き込みに失敗しました。"), WaveFileStatus::FormatWrittenShort);
 
     if (!WriteChunkHeader(file, "data", 0))
-        return Fail("データチャンクの作成に失敗しました。", LastError());
+        return Fail(HARKWELL_TEXT("harkwell::Messages", "データチャンクの作成に失敗しました。"), LastError());
     return WaveFileStatus::Done;
 }
 
@@ -112,7 +114,7 @@ WaveWriteResult WaveFileWriter::Write(const std::uint8_t* bytes, std::size_t cou
     if (!fits || !WriteBytes(Stream(), bytes, count)) {
         // A replacement with a gap must not take the old file's place.
         if (replacement_ && writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
-        ShowPlainMessage(sink_, "データの書き込みに失敗しました。");
+        ShowPlainMessage(sink_, HARKWELL_TEXT("harkwell::Messages", "データの書き込みに失敗しました。"));
         return WaveWriteResult::Failed;
     }
     dataSize_ += count;
@@ -125,10 +127,11 @@ WaveFileStatus WaveFileWriter::Close()
     const WaveFileStatus status = Finish();
     if (status == WaveFileStatus::Done) return WaveFileStatus::Done;
     if (!failure_.empty()) {
-        ShowPlainMessage(sink_, "ファイルのクローズに失敗しました。 [" + failure_ + "]");
+        ShowPlainMessage(sink_, std::string(HARKWELL_TEXT("harkwell::Messages", "ファイルのクローズに失敗しました。")) +
+                                    " [" + failure_ + "]");
         return status;
     }
-    return Fail("ファイルのクローズに失敗しました。", status);
+    return Fail(HARKWELL_TEXT("harkwell::Messages", "ファイルのクローズに失敗しました。"), status);
 }
 
 WaveFileStatus WaveFileWriter::Finish()

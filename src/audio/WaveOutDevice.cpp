@@ -1,6 +1,7 @@
 #include "audio/WaveOutDevice.h"
 
 #include "common/ErrorReport.h"
+#include "common/TextMarks.h"
 
 #include <string>
 
@@ -20,7 +21,7 @@ WaveBufferSet::WaveBufferSet(std::uint32_t bufferSize, std::uint32_t bufferCount
         allocated = allocated && headers_.back() && data_.back();
     }
     ready_ = allocated;
-    if (!allocated) ShowPlainMessage(messages, "バッファの確保に失敗しました。");
+    if (!allocated) ShowPlainMessage(messages, HARKWELL_TEXT("harkwell::Messages", "バッファの確保に失敗しました。"));
 }
 
 int WaveBufferSet::IndexOf(const WaveBufferHeader* header) const
@@ -60,7 +61,9 @@ bool WaveOutDevice::QueryFormat()
 {
     if (port_.Supports(deviceId_, format_)) return true;
     // Which device, which format and why, so the user knows what to change.
-    std::string text = "オーディオデバイスがないか、サポートされていないフォーマットです。 [device ";
+    std::string text = HARKWELL_TEXT(
+        "harkwell::Messages", "オーディオデバイスがないか、サポートされていないフォーマットです。");
+    text += " [device ";
     text += std::to_string(deviceId_) + ", " + std::to_string(format_.samplesPerSec) + " Hz, " +
             std::to_string(format_.bitsPerSample) + " bits, " + std::to_string(format_.channels) + " channel(s)";
     if (const std::string cause = port_.RefusalCause(deviceId_, format_); !cause.empty()) text += ": " + cause;
@@ -71,11 +74,11 @@ bool WaveOutDevice::QueryFormat()
 bool WaveOutDevice::Open(WaveOutPort::BufferDone onDone)
 {
     if (open_) {
-        ShowPlainMessage(messages_, "再生デバイスはオープン済みです。");
+        ShowPlainMessage(messages_, HARKWELL_TEXT("harkwell::Messages", "再生デバイスはオープン済みです。"));
         return false;
     }
     if (!port_.Open(deviceId_, format_, std::move(onDone))) {
-        ShowPlainMessage(messages_, "再生デバイスのオープンに失敗しました。");
+        ShowPlainMessage(messages_, HARKWELL_TEXT("harkwell::Messages", "再生デバイスのオープンに失敗しました。"));
         return false;
     }
     open_ = true;
@@ -95,11 +98,11 @@ bool WaveOutDevice::QueueAll()
         header.loops = 0;
         header.flags = 0;
         if (!port_.Prepare(header)) {
-            ShowPlainMessage(messages_, "バッファが再生用に準備できませんでした。");
+            ShowPlainMessage(messages_, HARKWELL_TEXT("harkwell::Messages", "バッファが再生用に準備できませんでした。"));
             return false;
         }
         if (!port_.Write(header)) {
-            ShowPlainMessage(messages_, "バッファを再生キューに登録できませんでした。");
+            ShowPlainMessage(messages_, HARKWELL_TEXT("harkwell::Messages", "バッファを再生キューに登録できませんでした。"));
             return false;
         }
     }
@@ -129,9 +132,9 @@ bool WaveOutDevice::Requeue(WaveBufferHeader* header)
     }
     // Shown after the lock is let go: a message box waits for the user, and
     // the worker's reset must not wait with it.
-    if (!released) ShowPlainMessage(messages_, "再生用バッファの開放に失敗しました。");
-    if (!prepared) ShowPlainMessage(messages_, "バッファを再生用に準備できませんでした。");
-    if (!written) ShowPlainMessage(messages_, "バッファを再生キューに登録できませんでした。");
+    if (!released) ShowPlainMessage(messages_, HARKWELL_TEXT("harkwell::Messages", "再生用バッファの開放に失敗しました。"));
+    if (!prepared) ShowPlainMessage(messages_, HARKWELL_TEXT("harkwell::Messages", "バッファを再生用に準備できませんでした。"));
+    if (!written) ShowPlainMessage(messages_, HARKWELL_TEXT("harkwell::Messages", "バッファを再生キューに登録できませんでした。"));
     return written;
 }
 
@@ -156,7 +159,7 @@ bool WaveOutDevice::Close()
         open_ = false;
     }
     if (!port_.Close()) {
-        ShowPlainMessage(messages_, "再生デバイスのクローズに失敗しました。");
+        ShowPlainMessage(messages_, HARKWELL_TEXT("harkwell::Messages", "再生デバイスのクローズに失敗しました。"));
         return false;
     }
     return true;

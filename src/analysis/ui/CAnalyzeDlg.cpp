@@ -33,7 +33,6 @@ namespace harkwell {
 
 namespace {
 
-constexpr std::string_view kGuidance = "\n\rDouble Click keyboard, then a note added to the staff.";
 constexpr std::string_view kErrorMsg = "CAnalyzeDlg::ErrorMsg";
 constexpr int kVelocity = 127;
 constexpr int kChannel = 0;
@@ -78,7 +77,7 @@ CAnalyzeDlg::CAnalyzeDlg(QWidget* parent, std::function<bool()> tuneLoaded, Mess
 
     guidance_->setGeometry(kGuidancePlace.left, kGuidancePlace.top, kGuidancePlace.Width(), kGuidancePlace.Height());
     guidance_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QString guidance = QString::fromUtf8(kGuidance.data(), static_cast<qsizetype>(kGuidance.size()));
+    QString guidance = tr("\n\rDouble Click keyboard, then a note added to the staff.");
     guidance_->setText(guidance.remove(QLatin1Char('\r')));
     guessBarButton_.CreateFirstButton([this](std::uint32_t) { GuessBarDraft(); }, nullptr, guessBarHost_,
                                       kGuessBarPlace, tr("Guess Bar"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);

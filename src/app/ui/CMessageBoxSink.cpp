@@ -1,5 +1,7 @@
 #include "app/ui/CMessageBoxSink.h"
 
+#include "common/MessageTranslation.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -16,8 +18,11 @@ namespace {
 int ShowHere(QWidget* parent, const std::string& text, MessageKind kind)
 {
     // The texts of the core that have their English are shown in it.
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Harkwell"),
-                    QCoreApplication::translate("harkwell::Messages", text.c_str()), QMessageBox::Ok, parent);
+    const std::string shown = TranslatedMessage(text, [](const std::string& marked) {
+        return QCoreApplication::translate("harkwell::Messages", marked.c_str()).toStdString();
+    });
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Harkwell"), QString::fromStdString(shown), QMessageBox::Ok,
+                    parent);
     box.setWindowModality(Qt::ApplicationModal);
     // A system-modal box stays above every window until it is answered.
     if (kind == MessageKind::SystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -2,6 +2,7 @@
 
 #include "areas/SeparatorListing.h"
 #include "areas/ui/CInfoDlg.h"
+#include "areas/ui/SeparatorRowText.h"
 #include "common/ErrorReport.h"
 
 #include <QListWidget>
@@ -84,8 +85,7 @@ void CBarDlg::Press(Button button)
 void CBarDlg::FillRows()
 {
     rows_->clear();
-    for (int i = 0; i < table_.separatorCount; ++i)
-        rows_->addItem(QString::fromStdString(SeparatorRow(table_, i, sampleRate_)));
+    for (int i = 0; i < table_.separatorCount; ++i) rows_->addItem(SeparatorRowText(table_, i, sampleRate_));
     rows_->setCurrentRow(table_.SeparatorAt(SelectionPosition()));
 }
 

@@ -1,6 +1,7 @@
 #include "areas/ui/CInfoDlg.h"
 
 #include "areas/SeparatorListing.h"
+#include "areas/ui/SeparatorRowText.h"
 #include "common/ErrorReport.h"
 
 #include <QComboBox>
@@ -31,7 +32,7 @@ CInfoDlg::CInfoDlg(QWidget* parent, SeparatorTable& table, int index, std::uint3
       sampleRate_(sampleRate == 0 ? 44100 : sampleRate), messages_(messages),
       drawSeparators_(std::move(drawSeparators)),
       timeSignatures_(new QComboBox(this)), tempo_(new QLineEdit(this)), noteValues_(new QComboBox(this)),
-      length_(new QSpinBox(this)), closeHost_(new COffScreenPicture(this))
+      length_(new QSpinBox(this)), startRow_(new QLabel(this)), closeHost_(new COffScreenPicture(this))
 {
     setWindowTitle(tr("Information"));
     setFixedSize(410, 140);
@@ -48,6 +49,11 @@ CInfoDlg::CInfoDlg(QWidget* parent, SeparatorTable& table, int index, std::uint3
 
     buttons_.CreateFirstButton([this](std::uint32_t) { accept(); }, nullptr, closeHost_, {310, 100, 398, 127},
                                tr("  Close"), kReleasedButtonBitmap, kPressedButtonBitmap, 0);
+    // The English interface also shows where the separator starts, in tenths.
+    startRow_->setGeometry(10, 102, 290, 22);
+    startRow_->setVisible(SeparatorRowsInTenths());
+    connect(tempo_, &QLineEdit::textChanged, this,
+            [this] { startRow_->setText(SeparatorRowText(table_, index_, sampleRate_)); });
     length_->setRange(0, 10000);
     for (const TimeSignature& signature : kTimeSignatureTable) timeSignatures_->addItem(Text(signature.name));
     for (const NoteValue& value : kNoteValueTable)

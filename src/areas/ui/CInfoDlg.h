@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QLabel;
 class QSpinBox;
 
 namespace harkwell {
@@ -50,6 +51,7 @@ private:
     QLineEdit* tempo_;
     QComboBox* noteValues_;
     QSpinBox* length_;
+    QLabel* startRow_;  // shown by the English interface only
     COffScreenPicture* closeHost_;
     CButtonFamily buttons_{ButtonFamilyKind::C};
 };

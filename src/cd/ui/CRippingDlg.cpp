@@ -85,7 +85,7 @@ void CRippingDlg::FillTracks()
     tracks_->clear();
     if (count == 0) ShowPlainMessage(messages_, cd_text::kNoDisc);
     for (int number = 1; number <= count; ++number)
-        tracks_->addItem(QString::fromUtf8("トラック%1").arg(number, 2, 10, QLatin1Char('0')));
+        tracks_->addItem(tr("トラック%1").arg(number, 2, 10, QLatin1Char('0')));
 }
 
 void CRippingDlg::StartOrStop()

@@ -67,7 +67,8 @@ TEST(EnglishTexts, WithoutTheTranslationTheWindowsKeepTheirOwnTextsAndWithItSpea
 
     for (const char* text : {"Time", "Tempo", "BPM", "Base note", "Length", "ms", "Count the overtones", "Name",
                              "Colour", "About Harkwell", "Eighth Note", "Red", "Grey",
-                             "Click the play button to play.\nStart copying down once the area is determined."})
+                             "Click the play button to play.\nStart copying down once the area is determined.",
+                             "Start 0:00.0  60 bpm"})
         EXPECT_TRUE(translated.contains(QString::fromUtf8(text))) << text;
     for (const QString& text : translated)
         EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000; }))
