@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every text of the interface has its English: a text of the sources that the
-# translation file lacks, or one left unfinished there, fails and is named.
+# translation file lacks, or one left unfinished there, fails and is named, as
+# does a Japanese text of the sources that no translation marks.
 # Usage: translations-complete.sh REPOSITORY-ROOT
 set -euo pipefail
 root=$1
@@ -11,6 +12,8 @@ cp "$root/resources/translations/harkwell_en.ts" "$tmp/en.ts"
 # The copy takes in the texts as the sources have them now.
 (cd "$root" && "$lupdate" -silent -no-obsolete -locations none -target-language en \
   -tr-function-alias QT_TRANSLATE_NOOP+=HARKWELL_TEXT src -ts "$tmp/en.ts")
+unmarked=0
+/usr/bin/python3 "$root/tools/translations/unmarked-texts.py" "$root/src" || unmarked=1
 /usr/bin/python3 - "$tmp/en.ts" <<'PY'
 import sys
 import xml.etree.ElementTree as ET
@@ -28,3 +31,4 @@ for text in missing:
 print(f"{len(missing)} text(s) without English")
 sys.exit(1 if missing else 0)
 PY
+exit "$unmarked"

@@ -4,6 +4,7 @@
 #include "areas/ui/CInfoDlg.h"
 #include "areas/ui/SeparatorRowText.h"
 #include "common/ErrorReport.h"
+#include "common/TextMarks.h"
 
 #include <QListWidget>
 
@@ -21,7 +22,7 @@ constexpr std::array<DialogButton, 5> kButtons{{
     {CBarDlg::kDelSeparator, "Del Separator", {10, 40, 98, 67}},
 }};
 
-constexpr std::string_view kTooNarrow = "指定されている範囲が無い、あるいは、狭すぎます。";
+constexpr std::string_view kTooNarrow = HARKWELL_TEXT("harkwell::Messages", "指定されている範囲が無い、あるいは、狭すぎます。");
 
 }  // namespace
 
