@@ -103,9 +103,11 @@ TEST_F(CliCd, WrongUsageExitsWithTwo)
 TEST(CliCdProgram, SaysSoOnAMachineWithoutDrives)
 {
     TempDir dir;
-    const testing::CliResult result = testing::RunCli(dir, "cd rip /dev/no-such-drive 1 '" + dir.File("a.wav") + "'");
+    const std::string rip = "cd rip /dev/no-such-drive 1 '" + dir.File("a.wav") + "'";
+    const testing::CliResult result = testing::RunCli(dir, rip);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, std::string("message: ") + cd_text::kNotCdDrive + "\n");
+    EXPECT_EQ(result.err, "message: This is not a CD drive.\n");
+    EXPECT_EQ(testing::RunCli(dir, "--lang ja " + rip).err, std::string("message: ") + cd_text::kNotCdDrive + "\n");
     EXPECT_EQ(testing::RunCli(dir, "cd rip /dev/sr0").exitCode, 2);
 }
 

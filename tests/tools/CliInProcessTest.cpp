@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "EnglishMessages.h"
 
 #include "fakes/RecordingMessageSink.h"
 #include "fakes/TempDir.h"
@@ -80,6 +81,43 @@ TEST(RunCli, RunsACommandThroughTheSinkAndStreams)
     outcome = RunInProcess({"info", dir.File("missing.wav")}, sink);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_EQ(sink.Texts(), std::vector<std::string>{"file is not found"});
+}
+
+}  // namespace
+}  // namespace harkwell
+
+namespace harkwell {
+namespace {
+
+TEST(CliLanguage, EnglishUnlessALeadingOptionAsksForTheProgramsOwnTexts)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        bool english, understood;
+        std::size_t rest;
+    };
+    for (const Case& c : {Case{{"info", "a.wav"}, true, true, 2}, Case{{"--lang", "ja", "info", "a.wav"}, false, true, 2},
+                          Case{{"--lang", "en", "info"}, true, true, 1}, Case{{"--lang", "fr", "info"}, true, false, 1},
+                          Case{{"--lang"}, true, false, 0}, Case{{"info", "--lang", "ja"}, true, true, 3}}) {
+        std::vector<char*> pointers;
+        for (const std::string& argument : c.arguments) pointers.push_back(const_cast<char*>(argument.c_str()));
+        const cli::LanguageChoice choice = cli::ChooseLanguage(pointers);
+        EXPECT_EQ(choice.english, c.english) << c.arguments.size();
+        EXPECT_EQ(choice.understood, c.understood) << c.arguments.size();
+        EXPECT_EQ(choice.rest.size(), c.rest) << c.arguments.size();
+    }
+}
+
+TEST(CliLanguage, MessagesAreShownInTheirEnglishWithTheirDetailsKept)
+{
+    testing::RecordingMessageSink shown;
+    cli::EnglishMessageSink english(shown);
+    english.Show("ファイルの作成に失敗しました。 [/x: No such file or directory]", MessageKind::Plain);
+    english.Show("Not a marked text.", MessageKind::Plain);
+    ASSERT_EQ(shown.messages.size(), 2u);
+    EXPECT_EQ(shown.messages[0].text, "Could not create the file. [/x: No such file or directory]");
+    EXPECT_EQ(shown.messages[1].text, "Not a marked text.");
+    EXPECT_EQ(cli::EnglishText("harkwell::Separators", "開始位置 %03u 秒  %d bpm"), "Start %1  %2 bpm");
 }
 
 }  // namespace

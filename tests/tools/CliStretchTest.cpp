@@ -106,7 +106,7 @@ TEST(CliStretch, ExitsWithOneAndWritesNothingWhenRefused)
         {dir.File("missing.wav"), out, "message: file is not found\n"},
         {eightBit, out, "message: sample width is not supported for speed change [8 bits]\n"},
         {good, dir.File("no-such-folder/out.wav"),
-         "message: ファイルの作成に失敗しました。 [" + dir.File("no-such-folder") + ": No such file or directory]\n"},
+         "message: Could not create the file. [" + dir.File("no-such-folder") + ": No such file or directory]\n"},
     };
     for (const auto& c : cases) {
         const CliResult result = RunCli(dir, "stretch " + Quoted(c.in) + " 1.5 " + Quoted(c.out));
@@ -160,7 +160,8 @@ TEST(CliStretch, NeverRemovesWhatItDidNotMake)
     const std::string in = dir.File("in.wav"), fifo = dir.File("out.wav");
     WriteTune(in, 1, 16, WavBuilder::Samples16(Sine100(1)));
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const CliResult result = RunCli(dir, "stretch " + Quoted(in) + " 2 " + Quoted(fifo));
+    // In the program's own language, as asked.
+    const CliResult result = RunCli(dir, "--lang ja stretch " + Quoted(in) + " 2 " + Quoted(fifo));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "message: ファイルの作成に失敗しました。 [" + fifo + ": a FIFO, not a regular file]\n");
     struct stat info {};

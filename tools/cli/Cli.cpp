@@ -7,6 +7,7 @@
 #include "InfoCommand.h"
 #include "StretchCommand.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace harkwell::cli {
@@ -18,7 +19,8 @@ constexpr int kUsageError = 2;
 // Every command and option the command line takes.
 int Usage(std::FILE* err)
 {
-    std::fputs("usage: harkwell-cli info FILE\n"
+    std::fputs("usage: harkwell-cli [--lang en|ja] COMMAND ...\n"
+               "       harkwell-cli info FILE\n"
                "       harkwell-cli stretch IN SPEED OUT.wav\n"
                "       harkwell-cli analyze FILE START END [--part low|mid|high | --harmonics on|off | --guess]\n"
                "       harkwell-cli guess-bar FILE START END [--time 4/4|3/4|6/8|2/4]\n"
@@ -45,6 +47,17 @@ int RunCli(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, 
     if (command == "cd" && cd != nullptr) return RunCd(rest, *cd, sink, out, err);
     if (command == "sync-check" && syncCheck != nullptr) return syncCheck(rest, sink, out, err);
     return Usage(err);
+}
+
+LanguageChoice ChooseLanguage(std::span<char* const> arguments)
+{
+    LanguageChoice choice{true, true, arguments};
+    if (arguments.empty() || std::string_view(arguments[0]) != "--lang") return choice;
+    const std::string_view language = arguments.size() > 1 ? arguments[1] : "";
+    choice.english = language != "ja";
+    choice.understood = language == "ja" || language == "en";
+    choice.rest = arguments.subspan(std::min<std::size_t>(2, arguments.size()));
+    return choice;
 }
 
 }  // namespace harkwell::cli

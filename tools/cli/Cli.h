@@ -22,4 +22,13 @@ using SoundCommand = int (*)(std::span<char* const>, MessageSink&, std::FILE*, s
 int RunCli(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err,
            CdReader* cd = nullptr, SoundCommand syncCheck = nullptr);
 
+// The language of the messages, chosen by a leading "--lang en" or "--lang ja":
+// English unless asked otherwise, the program's own texts with "ja".
+struct LanguageChoice {
+    bool english = true;
+    bool understood = true;  // false for another language or a missing one
+    std::span<char* const> rest;  // the arguments after the option
+};
+LanguageChoice ChooseLanguage(std::span<char* const> arguments);
+
 }  // namespace harkwell::cli

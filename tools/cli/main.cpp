@@ -1,5 +1,6 @@
 // harkwell-cli: the engine of Harkwell without a window, for scripts.
 #include "Cli.h"
+#include "EnglishMessages.h"
 #include "SyncCheckCommand.h"
 
 #include "cd/CdReader.h"
@@ -11,10 +12,17 @@
 
 int main(int argc, char** argv)
 {
-    harkwell::StderrMessageSink sink;
+    harkwell::StderrMessageSink stderrSink;
+    harkwell::cli::EnglishMessageSink english(stderrSink);
     const std::size_t count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
+    const harkwell::cli::LanguageChoice language = harkwell::cli::ChooseLanguage({argv + 1, count});
+    if (!language.understood) {
+        std::fputs("harkwell-cli: --lang takes en or ja\n", stderr);
+        return 2;
+    }
+    harkwell::MessageSink& sink = language.english ? static_cast<harkwell::MessageSink&>(english) : stderrSink;
     // The CD commands reach the machine's drives through the real SCSI pass-through.
     harkwell::SgIoTransport drives(harkwell::RealSystemCalls());
     harkwell::CdReader reader(drives);
-    return harkwell::cli::RunCli({argv + 1, count}, sink, stdout, stderr, &reader, &harkwell::cli::RunSyncCheck);
+    return harkwell::cli::RunCli(language.rest, sink, stdout, stderr, &reader, &harkwell::cli::RunSyncCheck);
 }
