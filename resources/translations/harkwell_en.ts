@@ -487,6 +487,34 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
         <source>  Stop</source>
         <translation>  Stop</translation>
     </message>
+    <message>
+        <source>  Delete</source>
+        <translation>  Delete</translation>
+    </message>
+    <message>
+        <source>  Select</source>
+        <translation>  Select</translation>
+    </message>
+    <message>
+        <source> Set Info</source>
+        <translation> Set Info</translation>
+    </message>
+    <message>
+        <source>Del Separator</source>
+        <translation>Delete Separator</translation>
+    </message>
+    <message>
+        <source>  Ripping</source>
+        <translation>  Rip</translation>
+    </message>
+    <message>
+        <source>Update Info</source>
+        <translation>Update Info</translation>
+    </message>
+    <message>
+        <source>   Stop</source>
+        <translation>   Stop</translation>
+    </message>
 </context>
 <context>
     <name>harkwell::Guidance</name>

@@ -1,7 +1,10 @@
 // Takes the manual's pictures of the windows from the real windows: a tune is
 // made, loaded, marked, copied down, analysed and a bar written, each window
 // is grabbed as it stands, and every modal dialog is grabbed from inside its
-// own event loop and closed. Run offscreen by tools/manual/take-pictures.sh.
+// own event loop and closed. Every window grabbed is also checked for texts
+// cut off by their controls: each one is named, and the run fails. Run
+// offscreen by tools/manual/take-pictures.sh, and by the tests in English at
+// one and two times scale.
 #include "analysis/ui/CAnalyzeDlg.h"
 #include "analysis/ui/CKeyboardPicture.h"
 #include "app/CommandTable.h"
@@ -24,12 +27,14 @@
 #include "transcription/ui/CScoreWindow.h"
 #include "platform/ThreadTimerService.h"
 #include "widgets/ui/COffScreenPicture.h"
+#include "widgets/ui/TextFit.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cmath>
 #include <cstdio>
@@ -53,6 +58,10 @@ void Save(QWidget& widget, const char* name)
     const QString path = QString::fromStdString((outFolder / name).string());
     if (!widget.grab().save(path, "PNG")) {
         std::cerr << "could not write " << path.toStdString() << '\n';
+        ++failures;
+    }
+    for (const QString& cut : CutOffTexts(widget)) {
+        std::cerr << name << ": cut off: " << cut.toStdString() << '\n';
         ++failures;
     }
 }
@@ -137,11 +146,22 @@ int main(int argc, char** argv)
 {
     harkwell::QuietSoundProbing();
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::cerr << "usage: harkwell-manual-pictures OUTPUT-FOLDER\n";
+    const QStringList arguments = QApplication::arguments();
+    const bool english = arguments.size() == 4 && arguments[1] == QStringLiteral("--lang") &&
+                         arguments[2] == QStringLiteral("en");
+    const bool own = arguments.size() == 4 && arguments[1] == QStringLiteral("--lang") &&
+                     arguments[2] == QStringLiteral("ja");
+    if (!english && !own) {
+        std::cerr << "usage: harkwell-manual-pictures --lang en|ja OUTPUT-FOLDER\n";
         return 2;
     }
-    outFolder = argv[1];
+    QTranslator englishTexts;
+    if (english && (!englishTexts.load(QStringLiteral(":/i18n/harkwell_en.qm")) ||
+                    !QApplication::installTranslator(&englishTexts))) {
+        std::cerr << "the English texts are not built in\n";
+        return 1;
+    }
+    outFolder = arguments[3].toStdString();
     fs::create_directories(outFolder);
     char pattern[] = "/tmp/harkwell-pictures-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;

@@ -15,11 +15,11 @@ namespace harkwell {
 namespace {
 
 constexpr std::array<DialogButton, 5> kButtons{{
-    {CAreaListDlg::kClose, "  Close", {210, 190, 298, 217}},
-    {CAreaListDlg::kDelete, "  Delete", {210, 150, 298, 177}},
-    {CAreaListDlg::kSelect, "  Select", {110, 150, 198, 177}},
-    {CAreaListDlg::kSetInfo, " Set Info", {10, 190, 98, 217}},
-    {CAreaListDlg::kPlay, "  Play", {10, 150, 98, 177}},
+    {CAreaListDlg::kClose, HARKWELL_TEXT("harkwell::Commands", "  Close"), {210, 190, 298, 217}},
+    {CAreaListDlg::kDelete, HARKWELL_TEXT("harkwell::Commands", "  Delete"), {210, 150, 298, 177}},
+    {CAreaListDlg::kSelect, HARKWELL_TEXT("harkwell::Commands", "  Select"), {110, 150, 198, 177}},
+    {CAreaListDlg::kSetInfo, HARKWELL_TEXT("harkwell::Commands", " Set Info"), {10, 190, 98, 217}},
+    {CAreaListDlg::kPlay, HARKWELL_TEXT("harkwell::Commands", "  Play"), {10, 150, 98, 177}},
 }};
 
 }  // namespace

@@ -15,11 +15,11 @@ namespace harkwell {
 namespace {
 
 constexpr std::array<DialogButton, 5> kButtons{{
-    {CBarDlg::kClose, "  Close", {110, 200, 198, 227}},
-    {CBarDlg::kAddSeparator, "Add Separator", {10, 10, 98, 37}},
-    {CBarDlg::kBaseWidth, "Base Width", {110, 10, 198, 37}},
-    {CBarDlg::kSetInfo, " Set Info", {10, 200, 98, 227}},
-    {CBarDlg::kDelSeparator, "Del Separator", {10, 40, 98, 67}},
+    {CBarDlg::kClose, HARKWELL_TEXT("harkwell::Commands", "  Close"), {110, 200, 198, 227}},
+    {CBarDlg::kAddSeparator, HARKWELL_TEXT("harkwell::Commands", "Add Separator"), {10, 10, 98, 37}},
+    {CBarDlg::kBaseWidth, HARKWELL_TEXT("harkwell::Commands", "Base Width"), {110, 10, 198, 37}},
+    {CBarDlg::kSetInfo, HARKWELL_TEXT("harkwell::Commands", " Set Info"), {10, 200, 98, 227}},
+    {CBarDlg::kDelSeparator, HARKWELL_TEXT("harkwell::Commands", "Del Separator"), {10, 40, 98, 67}},
 }};
 
 constexpr std::string_view kTooNarrow = HARKWELL_TEXT("harkwell::Messages", "指定されている範囲が無い、あるいは、狭すぎます。");

@@ -1,6 +1,7 @@
 #include "cd/ui/CRippingDlg.h"
 
 #include "common/ErrorReport.h"
+#include "common/TextMarks.h"
 #include "widgets/DialogUnits.h"
 
 #include <QCoreApplication>
@@ -15,14 +16,18 @@ namespace harkwell {
 namespace {
 
 constexpr std::array<DialogButton, 3> kButtons{{
-    {CRippingDlg::kClose, "  Close", {Units(80), Units(215), Units(80) + 88, Units(215) + 27}},
-    {CRippingDlg::kRipping, "  Ripping", {Units(80), Units(7), Units(80) + 88, Units(7) + 27}},
-    {CRippingDlg::kUpdateInfo, "Update Info", {Units(80), Units(33), Units(80) + 88, Units(33) + 27}},
+    {CRippingDlg::kClose, HARKWELL_TEXT("harkwell::Commands", "  Close"),
+     {Units(80), Units(215), Units(80) + 88, Units(215) + 27}},
+    {CRippingDlg::kRipping, HARKWELL_TEXT("harkwell::Commands", "  Ripping"),
+     {Units(80), Units(7), Units(80) + 88, Units(7) + 27}},
+    {CRippingDlg::kUpdateInfo, HARKWELL_TEXT("harkwell::Commands", "Update Info"),
+     {Units(80), Units(33), Units(80) + 88, Units(33) + 27}},
 }};
-constexpr const char* kStopCaption = "   Stop";
+constexpr const char* kStopCaption = HARKWELL_TEXT("harkwell::Commands", "   Stop");
 constexpr int kTickMs = 200;
 
-QString Text(const char* text) { return QString::fromUtf8(text); }
+// A button caption in the interface's language.
+QString Caption(const char* text) { return QCoreApplication::translate("harkwell::Commands", text); }
 
 }  // namespace
 
@@ -91,7 +96,7 @@ void CRippingDlg::FillTracks()
 void CRippingDlg::StartOrStop()
 {
     if (ripping_) {
-        buttons_.SetCaption(kRipping, Text(kButtons[kRipping].caption.data()));
+        buttons_.SetCaption(kRipping, Caption(kButtons[kRipping].caption.data()));
         extractor_.Stop();
         status_->setText(QCoreApplication::translate("harkwell::Messages", cd_text::kRipStopped));
         ripping_ = false;
@@ -104,7 +109,7 @@ void CRippingDlg::StartOrStop()
         return;
     }
     ripping_ = true;
-    buttons_.SetCaption(kRipping, Text(kStopCaption));
+    buttons_.SetCaption(kRipping, Caption(kStopCaption));
     // A cancelled prompt leaves the name empty; the extraction says so.
     path_ = prompt_.PromptSave({"wav", ParseFileFilters("WAV files|*.wav|")}).value_or(std::string());
     QPointer<CRippingDlg> self(this);
@@ -131,7 +136,7 @@ void CRippingDlg::Completed(ExtractionResult result)
 {
     timer_.stop();
     ticks_->clear();
-    buttons_.SetCaption(kRipping, Text(kButtons[kRipping].caption.data()));
+    buttons_.SetCaption(kRipping, Caption(kButtons[kRipping].caption.data()));
     status_->setText(QCoreApplication::translate("harkwell::Messages", cd_text::kRipStopped));
     ripping_ = false;
     if (result == ExtractionResult::Succeeded) {

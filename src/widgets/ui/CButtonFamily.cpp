@@ -2,7 +2,10 @@
 
 #include "widgets/ui/CBitmapResources.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+
+#include <string>
 
 namespace harkwell {
 
@@ -12,14 +15,17 @@ namespace {
 // caption runs off its right edge instead of wrapping.
 const QRect kCaptionBox(QPoint(2, 2), QPoint(209, 27));
 
-// Captions such as "Analyze Setting" must fit an 88-pixel button.
-QFont CaptionFont(QFont font)
+}  // namespace
+
+QFont CButtonFamily::CaptionFont(QFont font, const QString& caption, int width)
 {
-    font.setPixelSize(11);
+    // A caption wider than its button, as a translation may be, is written smaller rather than cut.
+    for (int pixels = kCaptionPixels; pixels >= kSmallestCaptionPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (2 + QFontMetrics(font).horizontalAdvance(caption) <= width) break;
+    }
     return font;
 }
-
-}  // namespace
 
 bool CButtonFamily::CreateFirstButton(Handler onPress, Handler onRelease, COffScreenPicture* host,
                                       const PictureRect& rect, const QString& caption, int releasedBitmap,
@@ -38,7 +44,8 @@ std::vector<COffScreenPicture*> CButtonFamily::CreateDialogButtons(QWidget* wind
     std::vector<COffScreenPicture*> hosts;
     for (const DialogButton& button : buttons) {
         auto* host = new COffScreenPicture(window);
-        const QString caption = QString::fromUtf8(button.caption.data(), static_cast<qsizetype>(button.caption.size()));
+        // The captions are the command's marked texts, shown in the interface's language.
+        const QString caption = QCoreApplication::translate("harkwell::Commands", std::string(button.caption).c_str());
         // A dialog has a few buttons of a family of 64: they always fit.
         if (hosts.empty())
             (void)CreateFirstButton(onPress, nullptr, host, button.place, caption, kReleasedButtonBitmap,
@@ -60,6 +67,8 @@ bool CButtonFamily::AddButton(COffScreenPicture* host, const PictureRect& rect, 
     host->SetTag(tag);
     Button& button = buttons_[static_cast<std::size_t>(index)];
     button = {host, LoadBitmapResource(releasedBitmap), LoadBitmapResource(pressedBitmap), caption, false};
+    // The button speaks its caption; the check of cut-off texts reads it there too.
+    host->setAccessibleName(caption);
     // Shown at once too, so a new button never appears blank before its owner repaints.
     Draw(index);
     Show(index);
@@ -73,6 +82,7 @@ void CButtonFamily::SetCaption(int tag, const QString& caption)
         Button& button = buttons_[static_cast<std::size_t>(index)];
         if (button.host && button.host->Tag() == tag) {
             button.caption = caption;
+            button.host->setAccessibleName(caption);
             Draw(index);
             return;
         }
@@ -118,7 +128,7 @@ void CButtonFamily::Draw(int index)
     painter.fillRect(surface.rect(), Qt::white);
     const QImage& look = button.pressed ? button.pressedLook : button.releasedLook;
     if (!look.isNull()) painter.drawImage(surface.rect(), look);
-    painter.setFont(CaptionFont(button.host->font()));
+    painter.setFont(CaptionFont(button.host->font(), button.caption, button.host->width()));
     painter.setPen(CaptionColour(button.pressed));
     painter.drawText(kCaptionBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, button.caption);
 }

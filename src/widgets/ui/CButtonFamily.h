@@ -2,6 +2,7 @@
 
 #include "widgets/ui/COffScreenPicture.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -45,6 +46,13 @@ class CButtonFamily {
 public:
     using Handler = std::function<void(std::uint32_t tag)>;
     static constexpr int kCapacity = 64;
+
+    // Captions are written in this size from two pixels in: "Analyze Setting" fits an 88-pixel button.
+    static constexpr int kCaptionPixels = 11;
+    static constexpr int kSmallestCaptionPixels = 9;
+    // The font of a caption on a button `width` pixels wide: smaller, down to
+    // the smallest size, for a caption that would not fit.
+    static QFont CaptionFont(QFont font, const QString& caption, int width);
 
     explicit CButtonFamily(ButtonFamilyKind kind) : kind_(kind) {}
     CButtonFamily(const CButtonFamily&) = delete;
