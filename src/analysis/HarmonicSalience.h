@@ -15,6 +15,8 @@ namespace harkwell {
 // a partial shared with another note leaves that note's share), and the next
 // is sought in what is left.
 struct SalienceSettings {
+    // The concert pitch the notes are tuned to: A4 in hertz.
+    double a4Hz = 440.0;
     int lowestNote = 24;    // C1
     int highestNote = 108;  // C8
     int partials = 40;
