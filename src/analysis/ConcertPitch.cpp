@@ -41,6 +41,15 @@ ConcertPitch::ConcertPitch(std::int32_t sampleRate, ConcertPitchSettings setting
 {
     for (std::size_t j = 0; j < block_; ++j)
         window_[j] = 0.5 - 0.5 * std::cos(kTwoPi * (double(j) + 0.5) / double(block_));
+    // Partial b over partial a of one note, a up to 4 and b up to 12, leaving
+    // out the octaves, which lie on the grid.
+    for (int a = 1; a <= 4; ++a)
+        for (int b = a + 1; b <= 12; ++b) {
+            const double cents = 1200.0 * std::log2(double(b) / a);
+            if (std::abs(Folded(cents)) < 0.5) continue;
+            if (std::none_of(intervals_.begin(), intervals_.end(), [&](double c) { return std::abs(c - cents) < 1e-9; }))
+                intervals_.push_back(cents);
+        }
 }
 
 double ConcertPitch::A4OfCents(double cents) { return kStandardA4Hz * std::exp2(cents / 1200.0); }
@@ -96,6 +105,7 @@ bool ConcertPitch::MeasureBlock(const TuneSamples& tune, std::int64_t first)
         std::max(*middle * DbFactor(settings_.aboveFloorDb), strongest * DbFactor(-settings_.belowStrongestDb));
     const double steady = DbFactor(settings_.steadyDb);
 
+    peaks_.clear();
     for (std::size_t k = lowest; k <= highest; ++k) {
         const double m = magnitude_[k];
         // A clear peak: above its neighbours two bins either way, so that its
@@ -111,10 +121,26 @@ bool ConcertPitch::MeasureBlock(const TuneSamples& tune, std::int64_t first)
         const double offsetBins = deviation * double(block_) / (kTwoPi * double(hop_));
         // A steady sine's peak lies within half a bin of its frequency.
         if (std::abs(offsetBins) > 0.6) continue;
-        const double hz = (double(k) + offsetBins) * binHz;
-        partials_.push_back({Folded(1200.0 * std::log2(hz / kStandardA4Hz)), m});
+        peaks_.push_back({(double(k) + offsetBins) * binHz, m});
     }
+    KeepGridPartials();
     return true;
+}
+
+void ConcertPitch::KeepGridPartials()
+{
+    // The peaks are low to high, so each interval's lower partial is found by bisection.
+    const double tolerance = std::exp2(settings_.harmonicCents / 1200.0);
+    for (const Peak& peak : peaks_) {
+        const bool harmonic = std::any_of(intervals_.begin(), intervals_.end(), [&](double cents) {
+            const double lower = peak.hz / std::exp2(cents / 1200.0);
+            const auto at = std::lower_bound(peaks_.begin(), peaks_.end(), lower / tolerance,
+                                             [](const Peak& p, double hz) { return p.hz < hz; });
+            return at != peaks_.end() && at->hz <= lower * tolerance;
+        });
+        if (!harmonic) partials_.push_back({Folded(1200.0 * std::log2(peak.hz / kStandardA4Hz)), peak.weight});
+    }
+    peaks_.clear();
 }
 
 ConcertPitchEstimate ConcertPitch::Settle() const

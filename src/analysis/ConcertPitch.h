@@ -41,6 +41,11 @@ struct ConcertPitchSettings {
     // A partial's level may change this much between the two halves of its
     // measure: more, and it is starting or stopping, not steady.
     double steadyDb = 4.0;
+    // A partial this close (in cents) to a harmonic interval above another
+    // partial of its block, one that is not equal-tempered (the third
+    // partial over the first, 3:2, 5:4...), is left out: it may be an upper
+    // partial, sharp or flat of the grid by its interval's own offset.
+    double harmonicCents = 4.0;
     // Partials within this many cents of the estimate agree with it; the
     // others (the sharp or flat upper partials of a note, noise) weigh less
     // and less and not at all beyond it.
@@ -59,7 +64,10 @@ struct ConcertPitchSettings {
 // a semitone of 440 Hz: a recording a whole semitone off reads as in tune.
 //
 // A partial's frequency comes from the phase advance of its peak between
-// two Hann-windowed transforms a quarter block apart.
+// two Hann-windowed transforms a quarter block apart. A partial at a harmonic
+// interval above another (a fifth as 3:2, a major third as 5:4) is left out,
+// so that the upper partials of a note, off the grid by their own intervals,
+// do not pull the estimate.
 class ConcertPitch {
 public:
     explicit ConcertPitch(std::int32_t sampleRate, ConcertPitchSettings settings = {});
@@ -81,8 +89,14 @@ private:
         double cents;   // from the nearest note, -50..50
         double weight;
     };
+    struct Peak {
+        double hz;
+        double weight;
+    };
     // Adds the steady partials of the block at `first` to `partials_`; false when the tune cannot be read there.
     bool MeasureBlock(const TuneSamples& tune, std::int64_t first);
+    // Moves the block's peaks that are at no harmonic interval above another to `partials_`.
+    void KeepGridPartials();
     ConcertPitchEstimate Settle() const;
 
     std::int32_t sampleRate_;
@@ -95,6 +109,8 @@ private:
     std::vector<double> input_;
     std::vector<RealFourierTransform::Complex> early_, late_;  // the block, and the block a hop later
     std::vector<double> magnitude_, sorted_;
+    std::vector<Peak> peaks_;       // the block's, low to high
+    std::vector<double> intervals_;  // the harmonic intervals that are not equal-tempered, in cents
     std::vector<Partial> partials_;
 };
 
