@@ -21,8 +21,8 @@ int Usage(std::FILE* err)
 {
     std::fputs("usage: harkwell-cli info FILE\n"
                "       harkwell-cli stretch IN SPEED OUT.wav\n"
-               "       harkwell-cli analyze FILE START END [--part low|mid|high | --harmonics on|off | --guess]\n"
-               "       harkwell-cli guess-bar FILE START END [--time 4/4|3/4|6/8|2/4]\n"
+               "       harkwell-cli analyze FILE START END [--part low|mid|high | --harmonics on|off | --guess] [--a4 HZ]\n"
+               "       harkwell-cli guess-bar FILE START END [--time 4/4|3/4|6/8|2/4] [--a4 HZ]\n"
                "       harkwell-cli tuning FILE [START END]\n"
                "       harkwell-cli cd drives | cd toc DEVICE | cd rip DEVICE TRACK OUT.wav\n"
                "       harkwell-cli export WORK.json [--musicxml OUT] [--midi OUT]\n"

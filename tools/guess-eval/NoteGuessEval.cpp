@@ -9,7 +9,8 @@
 //   harkwell-guess-eval --bars [--soundfont FILE]... [--pieces N] [--seed S] [--family NAME]
 //                       [--shift SECONDS] [--midi-dir DIR] [--misses] [bar guess settings]
 //
-//   harkwell-guess-eval --tuning [--soundfont FILE]... [--phrases N] [--seed S] [--shifts -32,-15,20,35] [--verbose]
+//   harkwell-guess-eval --tuning [--soundfont FILE]... [--phrases N] [--seed S] [--shifts -32,-15,20,35]
+//                       [--families piano,guitar] [--verbose]
 //
 //   harkwell-guess-eval --attacks [--cli PROGRAM] [--engines fine,splice] [--speeds 0.5,0.75]
 //                       [--soundfont FILE] [--pieces N] [--seed S] [--window-ms MS]

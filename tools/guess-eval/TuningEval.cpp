@@ -71,6 +71,7 @@ int RunTuningEval(int argc, char** argv)
     int phrases = 3;
     unsigned seed = 5;
     bool verbose = false;
+    std::vector<std::string> families{"piano", "guitar"};
     for (int i = 0; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (option == "--verbose") { verbose = true; continue; }
@@ -81,6 +82,11 @@ int RunTuningEval(int argc, char** argv)
         else if (option == "--phrases") phrases = std::atoi(value);
         else if (option == "--seed") seed = static_cast<unsigned>(std::atoi(value));
         else if (option == "--shifts") shifts = Shifts(value);
+        else if (option == "--families") {
+            families.clear();
+            std::stringstream stream{std::string(value)};
+            for (std::string item; std::getline(stream, item, ',');) families.push_back(item);
+        }
         else { std::fprintf(stderr, "unknown option %s\n", argv[i - 1]); return 2; }
     }
     if (soundFonts.empty()) soundFonts = {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/MuseScore_General_Lite.sf3"};
@@ -99,7 +105,7 @@ int RunTuningEval(int argc, char** argv)
         BarRenderer renderer(soundFont, 44100);
         std::mt19937 random(seed);
         for (const Family& family : Families()) {
-            if (family.name != "piano" && family.name != "guitar") continue;
+            if (std::find(families.begin(), families.end(), family.name) == families.end()) continue;
             const std::string row = fontName + ", " + family.name;
             for (Texture texture : family.textures) {
                 for (int phrase = 0; phrase < phrases; ++phrase) {
