@@ -11,7 +11,7 @@ packages=(
   libfftw3-dev librubberband-dev
   fonts-ipafont-gothic
   portaudio19-dev
-  libfluidsynth-dev libasound2-dev timgm6mb-soundfont
+  libfluidsynth-dev libasound2-dev timgm6mb-soundfont musescore-general-soundfont-small
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   nlohmann-json3-dev libpugixml-dev
   ffmpeg lame flac vorbis-tools opus-tools sox aubio-tools

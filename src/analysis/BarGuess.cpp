@@ -3,6 +3,7 @@
 #include "analysis/BandWhitening.h"
 #include "analysis/BlockAverage.h"
 #include "analysis/OnsetStrength.h"
+#include "common/Music.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +17,9 @@ namespace {
 constexpr int kPowerPartials = 8;
 constexpr double kHighestPowerHz = 8000.0;
 
-double NotePower(const std::vector<double>& magnitude, double binHz, int note)
+double NotePower(const std::vector<double>& magnitude, double binHz, int note, double a4Hz)
 {
-    const double f0 = 440.0 * std::exp2((note - 69) / 12.0);
+    const double f0 = NoteHz(note, a4Hz);
     const double halfSemitone = std::exp2(0.5 / 12.0);
     double power = 0.0;
     for (int m = 1; m <= kPowerPartials && m * f0 < kHighestPowerHz; ++m) {
@@ -160,8 +161,8 @@ public:
                 const Sixteenth& later = heard_[static_cast<std::size_t>(q)];
                 if (later.after.empty()) break;
                 const bool sounding = std::any_of(here.started.begin(), here.started.end(), [&](int note) {
-                    return NotePower(later.after, spectrum_.BinHz(), note) >=
-                           settings_.fade * NotePower(here.after, spectrum_.BinHz(), note);
+                    return NotePower(later.after, spectrum_.BinHz(), note, A4()) >=
+                           settings_.fade * NotePower(here.after, spectrum_.BinHz(), note, A4());
                 });
                 if (!sounding) {
                     end = q;
@@ -177,6 +178,7 @@ public:
 
 private:
     int Sixteenths() const { return static_cast<int>(heard_.size()); }
+    double A4() const { return ConcertPitchOrStandard(settings_.salience.a4Hz); }
 
     // The spectra either side of a start: a sixteenth long, and no longer than the guess's block.
     std::int64_t Span() const
@@ -203,8 +205,8 @@ private:
     // long one's) to the sixteenth after it.
     double RiseOf(const Sixteenth& here, int note) const
     {
-        const double then = tailScale_ * tailScale_ * NotePower(justBefore_, spectrum_.BinHz(), note);
-        return then > 0.0 ? NotePower(here.after, spectrum_.BinHz(), note) / then : 1e9;
+        const double then = tailScale_ * tailScale_ * NotePower(justBefore_, spectrum_.BinHz(), note, A4());
+        return then > 0.0 ? NotePower(here.after, spectrum_.BinHz(), note, A4()) / then : 1e9;
     }
 
     void WeighSounding(int p, Sixteenth& here, const std::vector<NoteSalience>& sounding,

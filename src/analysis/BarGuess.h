@@ -60,6 +60,7 @@ struct BarGuessSettings {
 
     // A note ends when its partials fall to this part of their power at its start.
     double fade = 0.01;
+    // How the notes are heard; its `a4Hz`, the concert pitch, tunes every note of the guess.
     SalienceSettings salience = [] {
         SalienceSettings s;
         s.keepRatio = 0.2;  // weaker notes are weighed, and judged here

@@ -1,5 +1,7 @@
 #include "analysis/HarmonicSalience.h"
 
+#include "common/Music.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,8 +11,6 @@
 namespace harkwell {
 
 namespace {
-
-double NoteHz(double note) { return 440.0 * std::exp2((note - 69.0) / 12.0); }
 
 // One tried pitch of a note: the bins nearest to its partials, each with the
 // partial's weight. The bins do not change while the notes are taken away,
@@ -56,7 +56,7 @@ std::vector<Pitch> BuildPitches(double binHz, std::size_t searched, const Salien
     for (int note = lowest; note <= highest; ++note) {
         for (int i = 0; i <= steps; ++i) {
             const double offset = steps == 0 ? 0.0 : -settings.detune + 2.0 * settings.detune * i / steps;
-            const double f0 = NoteHz(note + offset);
+            const double f0 = NoteHz(note + offset, ConcertPitchOrStandard(settings.a4Hz));
             for (double stiffness : settings.inharmonicity) {
                 Pitch pitch;
                 pitch.note = note;

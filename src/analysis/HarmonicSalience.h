@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Music.h"
+
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -15,6 +17,8 @@ namespace harkwell {
 // a partial shared with another note leaves that note's share), and the next
 // is sought in what is left.
 struct SalienceSettings {
+    // The concert pitch the notes are tuned to: A4 in hertz.
+    double a4Hz = kStandardA4Hz;
     int lowestNote = 24;    // C1
     int highestNote = 108;  // C8
     int partials = 40;

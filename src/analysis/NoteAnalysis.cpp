@@ -30,12 +30,15 @@ BlockPlan PlanBlocks(std::int64_t length)
     return {size, count};
 }
 
-NoteFrequencyLookup::NoteFrequencyLookup()
+NoteFrequencyLookup::NoteFrequencyLookup(double a4Hz)
 {
-    FillNoteFrequencyTable(frequencies_);
+    a4Hz = ConcertPitchOrStandard(a4Hz);
+    FillNoteFrequencyTable(frequencies_, a4Hz);
     for (std::size_t i = 0; i + 1 < kNoteCount; ++i) boundaries_[i] = NoteBoundary(frequencies_[i], frequencies_[i + 1]);
-    lowestCredited_ = NoteBoundary(7.7, 8.2);
-    highestCredited_ = NoteBoundary(12543.9, 13289.9);
+    // The range's ends lie where they lie for notes 0 and 127 at 440 Hz, and move with them.
+    const double scale = a4Hz / kStandardA4Hz;
+    lowestCredited_ = NoteBoundary(7.7, 8.2) * scale;
+    highestCredited_ = NoteBoundary(12543.9, 13289.9) * scale;
 }
 
 int NoteFrequencyLookup::NearestNote(double frequency, double* noteFrequency) const
@@ -61,7 +64,7 @@ int NoteFrequencyLookup::CreditedNote(double frequency) const
     return NearestNote(frequency);
 }
 
-NoteStrengths AnalyzeSelection(MessageSink& messages, const TuneSamples& tune, const AnalysisRange& range)
+NoteStrengths AnalyzeSelection(MessageSink& messages, const TuneSamples& tune, const AnalysisRange& range, double a4Hz)
 {
     NoteStrengths strengths{};
     const std::int64_t length = range.selectionEnd - range.selectionStart;
@@ -75,7 +78,7 @@ NoteStrengths AnalyzeSelection(MessageSink& messages, const TuneSamples& tune, c
     if (!transform.Usable()) return strengths;
 
     // The note of each coefficient, worked out once for the run.
-    const NoteFrequencyLookup lookup;
+    const NoteFrequencyLookup lookup(a4Hz);
     const auto bins = transform.BinFrequency();
     std::vector<int> noteOfBin(bins.size());
     for (std::size_t k = 0; k < bins.size(); ++k) noteOfBin[k] = lookup.CreditedNote(bins[k]);
@@ -110,9 +113,9 @@ void NormalizeTo(std::span<double> values, double ceiling)
 }
 
 std::array<int, kNoteCount> PartKeyValues(MessageSink& messages, const TuneSamples& tune, const AnalysisRange& range,
-                                          PartRange part)
+                                          PartRange part, double a4Hz)
 {
-    NoteStrengths strengths = AnalyzeSelection(messages, tune, range);
+    NoteStrengths strengths = AnalyzeSelection(messages, tune, range, a4Hz);
     AddHarmonicWeights(strengths);
     const int lowest = std::clamp(part.lowest, 0, kNoteCount);
     const int highest = std::clamp(part.highest, lowest - 1, kNoteCount - 1);
@@ -127,9 +130,9 @@ std::array<int, kNoteCount> PartKeyValues(MessageSink& messages, const TuneSampl
 }
 
 NoteStrengths FrequencyListValues(MessageSink& messages, const TuneSamples& tune, const AnalysisRange& range,
-                                  bool includeHarmonics)
+                                  bool includeHarmonics, double a4Hz)
 {
-    NoteStrengths strengths = AnalyzeSelection(messages, tune, range);
+    NoteStrengths strengths = AnalyzeSelection(messages, tune, range, a4Hz);
     if (includeHarmonics) AddHarmonicWeights(strengths);
     NormalizeTo(strengths, kListCeiling);
     return strengths;

@@ -43,16 +43,17 @@ struct BlockPlan {
 };
 BlockPlan PlanBlocks(std::int64_t length);
 
-// The equal-tempered note nearest to a frequency.
+// The equal-tempered note nearest to a frequency, at a concert pitch.
 class NoteFrequencyLookup {
 public:
-    NoteFrequencyLookup();
+    explicit NoteFrequencyLookup(double a4Hz = kStandardA4Hz);
 
     // Below the mean of notes 0 and 1: note 0; above the boundary of notes
     // 126 and 127: note 127. `noteFrequency`, when given, gets the note's own frequency.
     int NearestNote(double frequency, double* noteFrequency = nullptr) const;
     // The note a spectral line of this frequency counts for; -1 outside the
-    // analysed range (about 7.946 Hz to 12911.5 Hz, both ends excluded).
+    // analysed range (about 7.946 Hz to 12911.5 Hz at A4 = 440 Hz, both ends
+    // excluded; the range moves with the concert pitch).
     int CreditedNote(double frequency) const;
 
     const NoteFrequencyTable& Frequencies() const { return frequencies_; }
@@ -65,10 +66,13 @@ private:
 };
 
 // The note strengths of the selection: the magnitudes of every whole block,
-// summed onto the notes nearest to their frequencies. All 0 for an empty
-// selection ("Area is not marked at all."), for a selection whose end lies
-// before its start (silently) and for a block size the transform refuses.
-NoteStrengths AnalyzeSelection(MessageSink& messages, const TuneSamples& tune, const AnalysisRange& range);
+// summed onto the notes nearest to their frequencies, the notes tuned to
+// `a4Hz` (a recording at A4 = 432 Hz has its notes where it plays them). All 0
+// for an empty selection ("Area is not marked at all."), for a selection
+// whose end lies before its start (silently) and for a block size the
+// transform refuses.
+NoteStrengths AnalyzeSelection(MessageSink& messages, const TuneSamples& tune, const AnalysisRange& range,
+                               double a4Hz = kStandardA4Hz);
 
 // Each note gains 0.4 of its octave below and above and 0.3 of its fifth
 // above; a neighbour beyond 0..127 counts as the note itself.
@@ -81,11 +85,11 @@ void NormalizeTo(std::span<double> values, double ceiling);
 // What a part button hands to the key colouring: the weighted strengths,
 // those of the part scaled to 0..255, all truncated.
 std::array<int, kNoteCount> PartKeyValues(MessageSink& messages, const TuneSamples& tune, const AnalysisRange& range,
-                                          PartRange part);
+                                          PartRange part, double a4Hz = kStandardA4Hz);
 
 // The frequency list's strengths: weighted only when asked, scaled to 0..1000.
 NoteStrengths FrequencyListValues(MessageSink& messages, const TuneSamples& tune, const AnalysisRange& range,
-                                  bool includeHarmonics);
+                                  bool includeHarmonics, double a4Hz = kStandardA4Hz);
 
 // One line of the frequency list: "%03d [%02d %s] %04d " with the note, its
 // octave (note / 12 - 2), its name two characters wide and the truncated

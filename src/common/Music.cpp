@@ -33,10 +33,14 @@ double NoteBoundary(double f1, double f2)
     return std::pow(2.0, std::log2(f1 / f2) * 0.5) * f2;
 }
 
-void FillNoteFrequencyTable(NoteFrequencyTable& table)
+double ConcertPitchOrStandard(double a4Hz) { return std::isfinite(a4Hz) && a4Hz > 0.0 ? a4Hz : kStandardA4Hz; }
+
+double NoteHz(double note, double a4Hz) { return a4Hz * std::exp2((note - 69.0) / 12.0); }
+
+void FillNoteFrequencyTable(NoteFrequencyTable& table, double a4Hz)
 {
     for (int note = 0; note < kNoteCount; ++note)
-        table[static_cast<std::size_t>(note)] = 440.0 * std::pow(2.0, (note - 69) * kOneTwelfth);
+        table[static_cast<std::size_t>(note)] = a4Hz * std::pow(2.0, (note - 69) * kOneTwelfth);
 }
 
 void PackTimeSignatureMeta(int packed, std::uint8_t out[4], int& length)

@@ -9,6 +9,8 @@
 namespace harkwell {
 
 inline constexpr int kNoteCount = 128;
+// Concert pitch: the frequency of A4, note 69.
+inline constexpr double kStandardA4Hz = 440.0;
 using NoteFrequencyTable = std::array<double, kNoteCount>;
 
 // Beats per minute of a tempo in microseconds per quarter note. A tempo below
@@ -21,8 +23,15 @@ std::string_view NoteName(int note);
 // The frequency half a semitone between two neighbouring notes (their geometric mean).
 double NoteBoundary(double f1, double f2);
 
-// Equal temperament, 440 Hz at note 69.
-void FillNoteFrequencyTable(NoteFrequencyTable& table);
+// The concert pitch notes are read against: `a4Hz` when it is a frequency
+// (finite, above 0), else the standard 440 Hz.
+double ConcertPitchOrStandard(double a4Hz);
+
+// The frequency of a note, fractions of a semitone allowed, at a concert pitch.
+double NoteHz(double note, double a4Hz = kStandardA4Hz);
+
+// Equal temperament, `a4Hz` at note 69.
+void FillNoteFrequencyTable(NoteFrequencyTable& table, double a4Hz = kStandardA4Hz);
 
 // numerator * 256 + denominator.
 constexpr int PackTimeSignature(int numerator, int denominator) { return numerator * 256 + denominator; }

@@ -155,6 +155,26 @@ TEST(CliAnalyze, GuessesTheNoteOfAnyFormat)
     EXPECT_EQ(lines.front(), "76 E5");
 }
 
+// The tone of 440 Hz, in a recording whose A4 is 466 Hz, is that recording's G#4.
+TEST(CliAnalyze, ReadsTheNotesAgainstTheConcertPitchGiven)
+{
+    TempDir dir;
+    const std::string tune = WriteTone(dir);
+    struct Case {
+        const char* rest;
+        std::size_t line;
+        const char* text;
+    };
+    for (const Case& c : {Case{"0 9000 --part mid --a4 466", 68, "68 255"}, Case{"0 9000 --a4 466 --harmonics off", 68, "068 [03 G#] 1000 **********"},
+                          Case{"1000 20000 --a4 466 --guess", 0, "68 G#4"}, Case{"1000 20000 --guess --a4 440", 0, "69 A4"}}) {
+        const CliResult result = RunCli(dir, Analyze(tune, c.rest));
+        EXPECT_EQ(result.exitCode, 0) << c.rest;
+        const std::vector<std::string> lines = Lines(result.out);
+        ASSERT_GT(lines.size(), c.line) << c.rest;
+        EXPECT_EQ(lines[c.line], c.text) << c.rest;
+    }
+}
+
 TEST(CliAnalyze, ExitsWithTwoForWrongUsage)
 {
     TempDir dir;
@@ -163,7 +183,8 @@ TEST(CliAnalyze, ExitsWithTwoForWrongUsage)
           "analyze a.wav 0 10 --part middle", "analyze a.wav 0 10 --part", "analyze a.wav 0 10 --harmonics yes",
           "analyze a.wav 0 10 --part low --part mid", "analyze a.wav 0 10 --part low --harmonics off",
           "analyze a.wav 0 10 extra", "analyze a.wav 0 10 --guess --guess", "analyze a.wav 0 10 --guess --part low",
-          "analyze a.wav 0 10 --harmonics on --guess"}) {
+          "analyze a.wav 0 10 --harmonics on --guess", "analyze a.wav 0 10 --a4 470", "analyze a.wav 0 10 --a4 4x0",
+          "analyze a.wav 0 10 --a4", "analyze a.wav 0 10 --a4 440 --a4 440"}) {
         const CliResult result = RunCli(dir, arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments;
         EXPECT_EQ(result.err.rfind("usage: harkwell-cli analyze", 0), 0u) << arguments;

@@ -45,6 +45,8 @@ TEST(CliGuessBar, PrintsEachNoteWithItsSixteenthAndLengthByPositionThenPitch)
         {16, "", {{0, 4, 48}, {0, 4, 64}, {4, 2, 62}, {6, 2, 60}, {8, 8, 67}},
          "0 4 48 C3\n0 4 64 E4\n4 2 62 D4\n6 2 60 C4\n8 8 67 G4\n"},
         {12, " --time 3/4", {{0, 6, 69}, {6, 3, 71}, {9, 3, 72}}, "0 6 69 A4\n6 3 71 B4\n9 3 72 C5\n"},
+        // Played at 440 Hz and read as a recording at A4 = 466 Hz: each note a semitone lower.
+        {12, " --a4 466 --time 3/4", {{0, 6, 69}, {6, 3, 71}, {9, 3, 72}}, "0 6 68 G#4\n6 3 70 A#4\n9 3 71 B4\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -80,6 +82,9 @@ TEST(CliGuessBar, RefusesWhatItCannotGuessAndExitsWithTwoForWrongUsage)
         {GuessBarArguments(tune, 1000, 999), 2, ""},
         {GuessBarArguments(tune, 0, 50000, " --time 5/4"), 2, ""},
         {GuessBarArguments(tune, 0, 50000, " --time"), 2, ""},
+        {GuessBarArguments(tune, 0, 50000, " --a4 400"), 2, ""},
+        {GuessBarArguments(tune, 0, 50000, " --a4 440 --a4 440"), 2, ""},
+        {GuessBarArguments(tune, 0, 50000, " --time 3/4 --time 3/4"), 2, ""},
         {"guess-bar '" + tune + "' 0", 2, ""},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "analysis/NoteAnalysis.h"
 #include "analysis/NoteGuess.h"
+#include "ConcertPitchArgument.h"
 #include "FrameArgument.h"
 #include "audio/WaveData.h"
 
@@ -18,13 +19,15 @@ constexpr int kUsageError = 2;
 
 int Usage(std::FILE* err)
 {
-    std::fputs("usage: harkwell-cli analyze FILE START END [--part low|mid|high | --harmonics on|off | --guess]\n", err);
+    std::fputs("usage: harkwell-cli analyze FILE START END [--part low|mid|high | --harmonics on|off | --guess] [--a4 HZ]\n", err);
     return kUsageError;
 }
 
-int PrintGuess(const TuneSamples& samples, const AnalysisRange& range, MessageSink& sink, std::FILE* out)
+int PrintGuess(const TuneSamples& samples, const AnalysisRange& range, double a4Hz, MessageSink& sink, std::FILE* out)
 {
-    const NoteGuess guess = GuessNotes(samples, range);
+    SalienceSettings settings;
+    settings.a4Hz = a4Hz;
+    const NoteGuess guess = GuessNotes(samples, range, settings);
     switch (guess.outcome) {
     case NoteGuess::Outcome::Guessed:
         for (const NoteSalience& note : guess.notes) std::fprintf(out, "%s\n", GuessLine(note.note).c_str());
@@ -54,6 +57,7 @@ int RunAnalyze(std::span<char* const> arguments, MessageSink& sink, std::FILE* o
 
     std::optional<PartRange> part;
     std::optional<bool> harmonics;
+    std::optional<double> a4;
     bool guess = false;
     for (int i = 3; i < count; i += 2) {
         const std::string_view option = arguments[static_cast<std::size_t>(i)];
@@ -69,6 +73,9 @@ int RunAnalyze(std::span<char* const> arguments, MessageSink& sink, std::FILE* o
             else if (value == "mid") part = kMidPart;
             else if (value == "high") part = kHighPart;
             else return Usage(err);
+        } else if (option == "--a4" && !a4) {
+            a4 = ConcertPitchArgument(value);
+            if (!a4) return Usage(err);
         } else if (option == "--harmonics" && !harmonics) {
             if (value == "on") harmonics = true;
             else if (value == "off") harmonics = false;
@@ -96,12 +103,13 @@ int RunAnalyze(std::span<char* const> arguments, MessageSink& sink, std::FILE* o
     const TuneSamples samples{tune->Samples().data(), tune->Samples().size(),
                               static_cast<std::int32_t>(format.samplesPerSec), format.channels, format.bitsPerSample};
     const AnalysisRange range{0, *start, *end};
-    if (guess) return PrintGuess(samples, range, sink, out);
+    const double a4Hz = a4.value_or(kStandardA4Hz);
+    if (guess) return PrintGuess(samples, range, a4Hz, sink, out);
     if (part) {
-        const auto values = PartKeyValues(sink, samples, range, *part);
+        const auto values = PartKeyValues(sink, samples, range, *part, a4Hz);
         for (int note = 0; note < kNoteCount; ++note) std::fprintf(out, "%d %d\n", note, values[static_cast<std::size_t>(note)]);
     } else {
-        for (const std::string& line : FrequencyListLines(FrequencyListValues(sink, samples, range, harmonics.value_or(true))))
+        for (const std::string& line : FrequencyListLines(FrequencyListValues(sink, samples, range, harmonics.value_or(true), a4Hz)))
             std::fprintf(out, "%s\n", line.c_str());
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "GuessBarCommand.h"
 #include "InfoCommand.h"
 #include "StretchCommand.h"
+#include "TuningCommand.h"
 
 #include <algorithm>
 #include <string_view>
@@ -22,8 +23,9 @@ int Usage(std::FILE* err)
     std::fputs("usage: harkwell-cli [--lang en|ja] COMMAND ...\n"
                "       harkwell-cli info FILE\n"
                "       harkwell-cli stretch IN SPEED OUT.wav\n"
-               "       harkwell-cli analyze FILE START END [--part low|mid|high | --harmonics on|off | --guess]\n"
-               "       harkwell-cli guess-bar FILE START END [--time 4/4|3/4|6/8|2/4]\n"
+               "       harkwell-cli analyze FILE START END [--part low|mid|high | --harmonics on|off | --guess] [--a4 HZ]\n"
+               "       harkwell-cli guess-bar FILE START END [--time 4/4|3/4|6/8|2/4] [--a4 HZ]\n"
+               "       harkwell-cli tuning FILE [START END]\n"
                "       harkwell-cli cd drives | cd toc DEVICE | cd rip DEVICE TRACK OUT.wav\n"
                "       harkwell-cli export WORK.json [--musicxml OUT] [--midi OUT]\n"
                "       harkwell-cli sync-check [--speed S]\n",
@@ -42,6 +44,7 @@ int RunCli(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, 
     if (command == "info" && rest.size() == 1) return RunInfo(rest[0], sink, out);
     if (command == "analyze") return RunAnalyze(rest, sink, out, err);
     if (command == "guess-bar") return RunGuessBar(rest, sink, out, err);
+    if (command == "tuning") return RunTuning(rest, sink, out, err);
     if (command == "stretch") return RunStretch(rest, sink, out, err);
     if (command == "export") return RunExport(rest, sink, err);
     if (command == "cd" && cd != nullptr) return RunCd(rest, *cd, sink, out, err);

@@ -2,6 +2,7 @@
 
 #include "analysis/BarGuess.h"
 #include "analysis/NoteGuess.h"
+#include "ConcertPitchArgument.h"
 #include "FrameArgument.h"
 #include "audio/WaveData.h"
 
@@ -18,7 +19,7 @@ constexpr int kUsageError = 2;
 
 int Usage(std::FILE* err)
 {
-    std::fputs("usage: harkwell-cli guess-bar FILE START END [--time 4/4|3/4|6/8|2/4]\n", err);
+    std::fputs("usage: harkwell-cli guess-bar FILE START END [--time 4/4|3/4|6/8|2/4] [--a4 HZ]\n", err);
     return kUsageError;
 }
 
@@ -34,17 +35,28 @@ std::optional<int> SixteenthsOf(std::string_view time)
 
 int RunGuessBar(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err)
 {
-    if (arguments.size() != 3 && arguments.size() != 5) return Usage(err);
+    if (arguments.size() < 3 || arguments.size() % 2 == 0) return Usage(err);
     const std::string path = arguments[0];
     const auto start = FrameArgument(arguments[1]);
     const auto end = FrameArgument(arguments[2]);
     if (!start || !end || *end < *start) return Usage(err);
-    std::optional<int> sixteenths = 16;
-    if (arguments.size() == 5) {
-        if (std::string_view(arguments[3]) != "--time") return Usage(err);
-        sixteenths = SixteenthsOf(arguments[4]);
-        if (!sixteenths) return Usage(err);
+    std::optional<int> sixteenths;
+    std::optional<double> a4;
+    for (std::size_t i = 3; i + 1 < arguments.size(); i += 2) {
+        const std::string_view option = arguments[i];
+        if (option == "--time" && !sixteenths) {
+            sixteenths = SixteenthsOf(arguments[i + 1]);
+            if (!sixteenths) return Usage(err);
+        } else if (option == "--a4" && !a4) {
+            a4 = ConcertPitchArgument(arguments[i + 1]);
+            if (!a4) return Usage(err);
+        } else {
+            return Usage(err);
+        }
     }
+    if (!sixteenths) sixteenths = 16;
+    BarGuessSettings settings;
+    settings.salience.a4Hz = a4.value_or(kStandardA4Hz);
 
     std::optional<WaveData> tune = WaveData::LoadMono(path, sink);
     if (!tune) return kRefused;
@@ -58,7 +70,7 @@ int RunGuessBar(std::span<char* const> arguments, MessageSink& sink, std::FILE* 
     const WaveFormat& format = tune->Format();
     const TuneSamples samples{tune->Samples().data(), tune->Samples().size(),
                               static_cast<std::int32_t>(format.samplesPerSec), format.channels, format.bitsPerSample};
-    const BarGuess guess = GuessBar(samples, *start, *end - *start + 1, *sixteenths);
+    const BarGuess guess = GuessBar(samples, *start, *end - *start + 1, *sixteenths, settings);
     switch (guess.outcome) {
     case BarGuess::Outcome::Guessed:
         for (const DraftNote& note : guess.notes)

@@ -3,6 +3,7 @@
 #include "platform/FluidSynthRenderer.h"
 #include "score/GeneralMidi.h"
 #include "score/MidiOutPort.h"
+#include "score/MidiTransposition.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@ namespace harkwell {
 namespace {
 
 constexpr std::array<int, 7> kMajor{0, 2, 4, 5, 7, 9, 11};
+constexpr int kPitchBendStatus = 0xE0;
 
 // The notes of a major key within a range, low to high.
 std::vector<int> ScaleNotes(int tonic, int low, int high)
@@ -99,6 +101,10 @@ struct Event {
 std::vector<Event> Events(const ComposedBars& bars)
 {
     std::vector<Event> events{{0.0, PackShortMessage(kProgramChangeStatus, bars.program, 0)}};
+    if (bars.detuneCents != 0.0) {
+        const MidiTransposition bend = MidiTransposition::Of(bars.detuneCents / 100.0);
+        events.push_back({0.0, PackShortMessage(kPitchBendStatus, bend.BendLow(), bend.BendHigh())});
+    }
     for (const ComposedNote& n : bars.notes) {
         events.push_back({double(n.start), PackShortMessage(kNoteOnStatus, n.note, n.velocity)});
         events.push_back({n.start + 0.92 * n.length, PackShortMessage(kNoteOffStatus, n.note, 0)});

@@ -31,6 +31,9 @@ struct ComposedBars {
     int program = 0;
     double bpm = 120.0;
     int sixteenthsPerBar = 16;
+    // The whole piece played this many cents off A4 = 440 Hz, by a pitch bend
+    // before the first note (the synth's bend reaches two semitones either way).
+    double detuneCents = 0.0;
     std::vector<ComposedNote> notes;
 
     // The notes that start in bar `bar` (0 for the first), at positions from the bar's start.

@@ -1,5 +1,8 @@
 #include "GuessMaterial.h"
 
+#include "audio/WaveData.h"
+#include "audio/WaveFileWriter.h"
+#include "common/StderrMessageSink.h"
 #include "platform/FluidSynthRenderer.h"
 #include "score/GeneralMidi.h"
 #include "score/MidiOutPort.h"
@@ -7,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <random>
 
 namespace harkwell {
@@ -33,6 +37,29 @@ TuneSamples TestPiece::Tune() const
 {
     return {reinterpret_cast<const std::uint8_t*>(samples.data()), samples.size() * sizeof(std::int16_t),
             static_cast<std::int32_t>(sampleRate), 1, 16};
+}
+
+bool WritePiece(const TestPiece& piece, const std::string& path)
+{
+    StderrMessageSink sink;
+    WaveFileWriter writer(sink);
+    if (writer.Open(path, piece.sampleRate, 16, 1) != WaveFileStatus::Done) return false;
+    const bool written = writer.Write(reinterpret_cast<const std::uint8_t*>(piece.samples.data()),
+                                      piece.samples.size() * sizeof(std::int16_t)) == WaveWriteResult::Appended;
+    return writer.Close() == WaveFileStatus::Done && written;
+}
+
+bool ReadPiece(const std::string& path, TestPiece& piece)
+{
+    StderrMessageSink sink;
+    const std::optional<WaveData> tune = WaveData::LoadMono(path, sink);
+    if (!tune || tune->Format().bitsPerSample != 16) return false;
+    const auto bytes = tune->Samples();
+    piece.samples.resize(bytes.size() / 2);
+    for (std::size_t i = 0; i < piece.samples.size(); ++i)
+        piece.samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+    piece.sampleRate = tune->Format().samplesPerSec;
+    return true;
 }
 
 GuessMaterial::GuessMaterial(std::string soundFont, std::uint32_t sampleRate)

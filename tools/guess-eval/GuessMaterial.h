@@ -24,6 +24,11 @@ struct TestPiece {
     TuneSamples Tune() const;
 };
 
+// The piece as a 16-bit mono WAV file; false, said on stderr, when it cannot be written.
+bool WritePiece(const TestPiece& piece, const std::string& path);
+// Any sound file the program reads, made mono as the program makes it; false, said on stderr, when unreadable.
+bool ReadPiece(const std::string& path, TestPiece& piece);
+
 class GuessMaterial {
 public:
     static constexpr double kOnsetSeconds = 0.05;

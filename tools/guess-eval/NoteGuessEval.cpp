@@ -9,8 +9,19 @@
 //   harkwell-guess-eval --bars [--soundfont FILE]... [--pieces N] [--seed S] [--family NAME]
 //                       [--shift SECONDS] [--midi-dir DIR] [--misses] [bar guess settings]
 //
-// With --bars it measures the bar guess instead (see BarGuessEval.h).
+//   harkwell-guess-eval --tuning [--soundfont FILE]... [--phrases N] [--seed S] [--shifts -32,-15,20,35]
+//                       [--families piano,guitar] [--verbose]
+//
+//   harkwell-guess-eval --attacks [--cli PROGRAM] [--engines fine,splice] [--speeds 0.5,0.75]
+//                       [--soundfont FILE] [--pieces N] [--seed S] [--window-ms MS]
+//                       [--onset-options "AUBIOONSET OPTIONS"] [--keep DIR] [--per-family]
+//
+// With --bars it measures the bar guess instead (see BarGuessEval.h), with
+// --tuning the concert pitch estimate (see TuningEval.h), with --attacks the
+// attacks the stretch engines keep (see AttackEval.h).
+#include "AttackEval.h"
 #include "BarGuessEval.h"
+#include "TuningEval.h"
 #include "GuessMaterial.h"
 
 #include <cstdio>
@@ -95,6 +106,8 @@ std::vector<int> Numbers(std::string_view text)
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string_view(argv[1]) == "--bars") return RunBarEval(argc - 2, argv + 2);
+    if (argc > 1 && std::string_view(argv[1]) == "--attacks") return RunAttackEval(argc - 2, argv + 2);
+    if (argc > 1 && std::string_view(argv[1]) == "--tuning") return RunTuningEval(argc - 2, argv + 2);
     std::vector<std::string> soundFonts;
     std::vector<int> programs{0, 1, 4, 11, 19, 24, 46, 48};
     std::size_t chordCount = 40;

@@ -6,6 +6,7 @@
 #include "analysis/ui/CInstrumentList.h"
 #include "analysis/ui/CKeyboardPicture.h"
 #include "areas/ui/CSelectionMarking.h"
+#include "audio/ListeningSettings.h"
 #include "audio/ui/CWavePicture.h"
 #include "common/ErrorReport.h"
 #include "score/BarRests.h"
@@ -26,6 +27,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -160,7 +162,9 @@ void CAnalyzeDlg::GuessBarDraft()
                                         .toStdString());
         return;
     }
-    const BarGuess guess = GuessBar(tune_(), stretch_.dataStart, stretch_.dataLength, shape_.sixteenths);
+    BarGuessSettings settings;
+    settings.salience.a4Hz = concertPitch_;
+    const BarGuess guess = GuessBar(tune_(), stretch_.dataStart, stretch_.dataLength, shape_.sixteenths, settings);
     switch (guess.outcome) {
     case BarGuess::Outcome::Guessed: break;
     case BarGuess::Outcome::TooShort:
@@ -225,15 +229,28 @@ AnalysisRange CAnalyzeDlg::Range() const
     return {stretch_.dataStart, stretch_.selection.start, stretch_.selection.end};
 }
 
+void CAnalyzeDlg::SetConcertPitch(double a4Hz)
+{
+    concertPitch_ = std::isfinite(a4Hz) ? std::clamp(a4Hz, ListeningSettings::kMinA4Hz, ListeningSettings::kMaxA4Hz)
+                                         : kStandardA4Hz;
+}
+
+SalienceSettings CAnalyzeDlg::GuessSettings() const
+{
+    SalienceSettings settings;
+    settings.a4Hz = concertPitch_;
+    return settings;
+}
+
 void CAnalyzeDlg::AnalyzePart(PartRange part, const TuneSamples& tune, bool guess)
 {
     SetPartRange(part.lowest, part.highest);
-    const std::array<int, kNoteCount> values = PartKeyValues(messages_, tune, Range(), part);
+    const std::array<int, kNoteCount> values = PartKeyValues(messages_, tune, Range(), part, concertPitch_);
     // Every key coloured first, then one drawing: the picture is the same.
     for (int note = 0; note < kNoteCount; ++note) ColourKey(note, values[static_cast<std::size_t>(note)]);
     if (guess) {
         std::vector<int> notes;
-        for (const NoteSalience& n : GuessNotes(tune, Range()).notes) notes.push_back(n.note);
+        for (const NoteSalience& n : GuessNotes(tune, Range(), GuessSettings()).notes) notes.push_back(n.note);
         keyboard_->SetGuessedNotes(std::move(notes));  // draws and shows the colours too
         return;
     }

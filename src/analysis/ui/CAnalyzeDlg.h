@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/BarEdits.h"
+#include "analysis/HarmonicSalience.h"
 #include "analysis/NoteAnalysis.h"
 #include "analysis/ScoreGrid.h"
 #include "areas/AreaColours.h"
@@ -111,6 +112,13 @@ public:
     void AnalyzePart(PartRange part, const TuneSamples& tune, bool guess = false);
     // Where the selection lies in the tune.
     AnalysisRange Range() const;
+    // The recording's concert pitch, A4 in hertz: the keys, the frequency
+    // list and the guesses read notes against it. Kept within 415..466 Hz;
+    // what is no frequency leaves 440 Hz.
+    void SetConcertPitch(double a4Hz);
+    double ConcertPitchHz() const { return concertPitch_; }
+    // The note guess's settings at that concert pitch.
+    SalienceSettings GuessSettings() const;
     CKeyboardPicture& Keyboard() { return *keyboard_; }
 
     // Where Guess Bar hears the tune.
@@ -173,6 +181,7 @@ private:
     QComboBox* instruments_;
     QLabel* guidance_;
     std::function<TuneSamples()> tune_;
+    double concertPitch_ = kStandardA4Hz;
     // Guess Bar looks as the dialog's other buttons do, in a family of its own.
     COffScreenPicture* guessBarHost_;
     CButtonFamily guessBarButton_{ButtonFamilyKind::A};

@@ -624,10 +624,10 @@ void CCopyDownDlg::DrawSeparators()
 void CCopyDownDlg::ShowPowerSpectrum()
 {
     const NoteStrengths values = FrequencyListValues(services_.messages, tune_.AnalysisSamples(), analyzeDlg_->Range(),
-                                                     setup_.includeHarmonics == 1);
+                                                     setup_.includeHarmonics == 1, analyzeDlg_->ConcertPitchHz());
     std::vector<std::string> guessLines;
     if (files_.GuessSetting().NoteGuessOn())
-        guessLines = GuessListLines(GuessNotes(tune_.AnalysisSamples(), analyzeDlg_->Range()));
+        guessLines = GuessListLines(GuessNotes(tune_.AnalysisSamples(), analyzeDlg_->Range(), analyzeDlg_->GuessSettings()));
     dialogs_->ShowFrequencyList(values, guessLines);
 }
 

@@ -168,6 +168,35 @@ TEST_F(CAnalyzeCommandsTest, PowerSpectreListsTheNotesOfThePiece)
     EXPECT_TRUE(messages_.messages.empty());
 }
 
+// The tone of 440 Hz, in a recording whose A4 is 466 Hz, is that recording's G#4.
+TEST_F(CAnalyzeCommandsTest, KeysListAndGuessReadNotesAgainstTheConcertPitchGiven)
+{
+    CAnalyzeDlg& analyze = AnalyzeTheSecondHalf();
+    analyze.SetConcertPitch(466.0);
+    Click(window_->ButtonHost(14));  // Mid Part
+    EXPECT_EQ(KeyColour(analyze, 68), 0xFF0000u) << "G#4, a black key, is the strongest: blue";
+    EXPECT_GE(KeyColour(analyze, 69) >> 16, 0xC0u) << "A4 is not heard";
+    EXPECT_EQ(analyze.GuessSettings().a4Hz, 466.0);
+
+    QStringList lines;
+    testing::AnswerNextModal<CFrequencyListDlg>([&](CFrequencyListDlg* list) {
+        for (int row = 0; row < list->List()->count(); ++row) lines << list->List()->item(row)->text();
+        list->accept();
+    });
+    Click(window_->ButtonHost(18));  // Power Spectre
+    ASSERT_EQ(lines.size(), 128);
+    EXPECT_EQ(lines[68], QStringLiteral("068 [03 G#] 1000 **********"));
+
+    // The setting is held to 415..466 Hz; what is no frequency is 440 Hz.
+    for (const auto& [given, kept] : {std::pair{500.0, 466.0}, std::pair{400.0, 415.0}, std::pair{std::nan(""), 440.0}}) {
+        analyze.SetConcertPitch(given);
+        EXPECT_EQ(analyze.ConcertPitchHz(), kept) << given;
+    }
+    Click(window_->ButtonHost(14));
+    EXPECT_EQ(KeyColour(analyze, 69), 0x00FFFFu) << "back at 440 Hz the tone is A4";
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
 TEST_F(CAnalyzeCommandsTest, AnEmptySelectionSaysSoAndListsZeros)
 {
     QStringList lines;
