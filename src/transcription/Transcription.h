@@ -84,6 +84,10 @@ inline constexpr std::array<std::string_view, kWorkAreaLists> kWorkAreaListNames
 // the recording's A4. Its speed is not kept here but in the work's `speed`,
 // and stays at its default.
 struct WorkListening {
+    // Provided, not defaulted: GCC 12 at -O3 takes the zeroing of a value-
+    // initialised work for an unfinished JSON value and warns.
+    WorkListening() {}
+
     ListeningSettings settings;
     // The file's values that were of no use and fell back to their defaults,
     // each as "member: value"; never written.
