@@ -149,8 +149,8 @@ void CCopyDownDlg::CreateControls()
     // longest they can be in the interface's font.
     markTimes_ = new QLabel(this);
     markTimes_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    const QString widest = Translated("harkwell::MarkTimes", kMarkTimesPattern).arg(QStringLiteral("999:59.9"), QStringLiteral("999:59.9"),
-                                                     QStringLiteral("9999.9"));
+    const QString widest = Translated("harkwell::MarkTimes", kMarkTimesPattern)
+                               .arg(QStringLiteral("999:59.9"), QStringLiteral("999:59.9"), QStringLiteral("9999.9"));
     const int timesWidth = markTimes_->fontMetrics().horizontalAdvance(widest) + 8;
     markTimes_->setGeometry(kTunePicturePlace.right - timesWidth, kGuidanceTop, timesWidth,
                             markTimes_->fontMetrics().height() + 4);
@@ -688,8 +688,8 @@ void CCopyDownDlg::UpdateGuidance()
 void CCopyDownDlg::ShowMarkTimes()
 {
     const std::string pattern = Translated("harkwell::MarkTimes", kMarkTimesPattern).toStdString();
-    markTimes_->setText(TuneLoaded() ? QString::fromStdString(MarkTimeText(mark_.start, mark_.end, tune_.SampleRate(), pattern))
-                                     : QString());
+    const std::string times = TuneLoaded() ? MarkTimeText(mark_.start, mark_.end, tune_.SampleRate(), pattern) : "";
+    markTimes_->setText(QString::fromStdString(times));
 }
 
 void CCopyDownDlg::SetHeardFrameSource(HeardFrameSource source)
@@ -747,7 +747,8 @@ void CCopyDownDlg::CreateShortcuts()
         {this, command::kPlay}, {areaDlg_, command::kPlayPanel}, {analyzeDlg_, command::kPlayAnalyze}};
     for (const auto& [window, play] : windows) {
         AddShortcut(window, {QKeySequence(Qt::Key_Space)}, [this, play] { Dispatch(play); });
-        AddShortcut(window, {QKeySequence(Qt::Key_L)}, [this] { ChangeListening([](ListeningSettings& l) { l.loop = !l.loop; }); });
+        AddShortcut(window, {QKeySequence(Qt::Key_L)},
+                    [this] { ChangeListening([](ListeningSettings& l) { l.loop = !l.loop; }); });
         AddShortcut(window, {QKeySequence(Qt::Key_BracketLeft)},
                     [this] { ChangeListening([](ListeningSettings& l) { l = WithSpeedSteps(l, -1); }); });
         AddShortcut(window, {QKeySequence(Qt::Key_BracketRight)},
@@ -764,8 +765,10 @@ void CCopyDownDlg::CreateShortcuts()
     }
     AddShortcut(this, {QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { Dispatch(command::kLoadWav); });
     AddShortcut(this, {QKeySequence(Qt::Key_Home)}, [this] { scrollBars_->ShowStart(); });
-    AddShortcut(areaDlg_, {QKeySequence(Qt::CTRL | Qt::Key_Left)}, [this] { MoveSelectionByBeat(CAreaDlg::kPictureSlot, -1); });
-    AddShortcut(areaDlg_, {QKeySequence(Qt::CTRL | Qt::Key_Right)}, [this] { MoveSelectionByBeat(CAreaDlg::kPictureSlot, 1); });
+    AddShortcut(areaDlg_, {QKeySequence(Qt::CTRL | Qt::Key_Left)},
+                [this] { MoveSelectionByBeat(CAreaDlg::kPictureSlot, -1); });
+    AddShortcut(areaDlg_, {QKeySequence(Qt::CTRL | Qt::Key_Right)},
+                [this] { MoveSelectionByBeat(CAreaDlg::kPictureSlot, 1); });
     AddShortcut(analyzeDlg_, {QKeySequence(Qt::CTRL | Qt::Key_Left)},
                 [this] { MoveSelectionByBeat(CAnalyzeDlg::kPictureSlot, -1); });
     AddShortcut(analyzeDlg_, {QKeySequence(Qt::CTRL | Qt::Key_Right)},

@@ -43,7 +43,6 @@ CPlaySettingDlg::CPlaySettingDlg(QWidget* parent, ListeningSettings& listening, 
     fineSpeed_->setRange(ListeningSettings::kMinSpeed, ListeningSettings::kMaxSpeed);
     fineSpeed_->setSingleStep(ListeningSettings::kSpeedStep);
     fineSpeed_->setDecimals(2);
-    fineSpeed_->setSuffix(QStringLiteral(" ×"));
     fineSpeed_->setValue(SpeedOnGrid(speed_));
     fineSpeed_->setToolTip(tr("[ and ] change the speed by 0.05"));
     connect(speeds_, &QComboBox::currentIndexChanged, this, &CPlaySettingDlg::OnSpeedChosen);

@@ -350,7 +350,8 @@ void CWavePicture::Paint(Slot& slot)
     for (const Marker& marker : slot.markers)
         FillColumn(painter, ClipX(XOfFrame(view, marker.frame), slot.width), slot.height, ColourFromBgr(marker.colour));
     if (slot.playLine)
-        FillColumn(painter, ClipX(XOfFrame(view, *slot.playLine), slot.width), slot.height, ColourFromBgr(kPlayLineColour));
+        FillColumn(painter, ClipX(XOfFrame(view, *slot.playLine), slot.width), slot.height,
+                   ColourFromBgr(kPlayLineColour));
 }
 
 }  // namespace harkwell
