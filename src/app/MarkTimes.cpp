@@ -25,20 +25,15 @@ std::string ClockTime(std::uint64_t frame, std::uint32_t sampleRate)
     return text;
 }
 
-std::string SecondsAndTenths(std::uint64_t frames, std::uint32_t sampleRate)
-{
-    if (sampleRate == 0) return {};
-    const std::uint64_t tenths = Tenths(frames, sampleRate);
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-}
-
 std::string MarkTimeText(std::uint32_t start, std::uint32_t end, std::uint32_t sampleRate, std::string_view pattern)
 {
     if (sampleRate == 0 || (start == 0 && end == 0)) return {};
     const std::uint32_t first = std::min(start, end);
     const std::uint32_t last = std::max(start, end);
-    const std::string pieces[] = {ClockTime(first, sampleRate), ClockTime(last, sampleRate),
-                                  SecondsAndTenths(last - first, sampleRate)};
+    // The length is the difference of the times shown, so that the three always agree.
+    const std::uint64_t tenths = Tenths(last, sampleRate) - Tenths(first, sampleRate);
+    const std::string length = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    const std::string pieces[] = {ClockTime(first, sampleRate), ClockTime(last, sampleRate), length};
     std::string text;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '3') {

@@ -14,11 +14,10 @@ inline constexpr std::string_view kMarkTimesPattern = HARKWELL_TEXT("harkwell::M
 
 // A frame as minutes, seconds and tenths, "m:ss.t", the tenths cut, not rounded.
 std::string ClockTime(std::uint64_t frame, std::uint32_t sampleRate);
-// Frames as seconds and tenths, "s.t", cut.
-std::string SecondsAndTenths(std::uint64_t frames, std::uint32_t sampleRate);
 
 // The mark's times in `pattern` (%1 the start, %2 the end, %3 the length in
-// seconds). Empty without a sample rate or a mark.
+// seconds, the difference of the two as shown). Empty without a sample rate
+// or a mark.
 std::string MarkTimeText(std::uint32_t start, std::uint32_t end, std::uint32_t sampleRate,
                          std::string_view pattern = kMarkTimesPattern);
 

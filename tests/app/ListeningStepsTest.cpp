@@ -54,7 +54,8 @@ TEST(MarkTimes, ReadsStartEndAndLengthInTenthsCut)
     } const cases[] = {
         {542430, 696780, 44100, "0:12.3 – 0:15.8, 3.5 s"},
         {696780, 542430, 44100, "0:12.3 – 0:15.8, 3.5 s"},  // marked from right to left
-        {44099, 44100 * 65, 44100, "0:00.9 – 1:05.0, 64.0 s"},  // tenths are cut, not rounded
+        {44099, 44100 * 65, 44100, "0:00.9 – 1:05.0, 64.1 s"},  // tenths are cut, not rounded
+        {1764, 176841, 44100, "0:00.0 – 0:04.0, 4.0 s"},     // the length is what the times show
         {0, 48000 * 3725 + 24000, 48000, "0:00.0 – 62:05.5, 3725.5 s"},  // past an hour the minutes go on
         {100, 100, 44100, "0:00.0 – 0:00.0, 0.0 s"},
         {0, 0, 44100, ""},  // no mark
