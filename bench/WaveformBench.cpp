@@ -1,6 +1,6 @@
 // Redrawing the tune's waveform: an hour of mono 16-bit samples in the main
 // window's 880 × 80 picture, wholly visible (zoom 1) and zoomed in (zoom 39),
-// scrolled to the middle.
+// scrolled to the middle; each without and with the play line.
 #include "audio/ui/CWavePicture.h"
 #include "BenchApplication.h"
 #include "BenchSupport.h"
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -59,7 +60,11 @@ void BM_WaveformRedraw(benchmark::State& state)
     const std::uint32_t visible = kFrames / zoom;
     screen.picture->SetZoom(0, zoom);
     // The middle of the position bar's range: the view stays inside the tune.
-    screen.picture->SetViewStart(0, (kFrames - visible) / 2);
+    const std::uint32_t viewStart = (kFrames - visible) / 2;
+    screen.picture->SetViewStart(0, viewStart);
+    // With the play line over the middle of the view, as while a stretch plays.
+    const bool playLine = state.range(1) != 0;
+    screen.picture->SetPlayLine(0, playLine ? std::optional<std::uint32_t>(viewStart + visible / 2) : std::nullopt);
     for (auto _ : state) {
         screen.picture->Redraw(0);
         benchmark::DoNotOptimize(screen.window->Surface().constBits());
@@ -67,6 +72,12 @@ void BM_WaveformRedraw(benchmark::State& state)
     state.counters["visible_frames"] = visible;
     state.counters["set_samples_ms"] = screen.setSamplesMs;
 }
-BENCHMARK(BM_WaveformRedraw)->Arg(1)->Arg(39)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaveformRedraw)
+    ->ArgNames({"zoom", "play_line"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({39, 0})
+    ->Args({39, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

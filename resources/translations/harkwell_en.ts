@@ -240,6 +240,22 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
         <source>Harkwell のﾊﾞｰｼﾞｮﾝ情報(&amp;A)...</source>
         <translation>&amp;About Harkwell...</translation>
     </message>
+    <message>
+        <source>Plays or stops the stretch (Space)</source>
+        <translation>Plays or stops the stretch (Space)</translation>
+    </message>
+    <message>
+        <source>Loads a tune (Ctrl+O)</source>
+        <translation>Loads a tune (Ctrl+O)</translation>
+    </message>
+    <message>
+        <source>Speed, loop, transpose and tuning (L: loop, [ and ]: speed, Shift+[ and Shift+]: transpose)</source>
+        <translation>Speed, loop, transpose and tuning (L: loop, [ and ]: speed, Shift+[ and Shift+]: transpose)</translation>
+    </message>
+    <message>
+        <source>Ctrl+Left and Ctrl+Right move the selection by one beat</source>
+        <translation>Ctrl+Left and Ctrl+Right move the selection by one beat</translation>
+    </message>
 </context>
 <context>
     <name>harkwell::CFrequencyListDlg</name>
@@ -315,6 +331,106 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
     <message>
         <source>    設定</source>
         <translation>    Set</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>Loop</translation>
+    </message>
+    <message>
+        <source>Estimate</source>
+        <translation>Estimate</translation>
+    </message>
+    <message>
+        <source>[ and ] change the speed by 0.05</source>
+        <translation>[ and ] change the speed by 0.05</translation>
+    </message>
+    <message>
+        <source>L turns the loop on or off</source>
+        <translation>L turns the loop on or off</translation>
+    </message>
+    <message>
+        <source>No gap</source>
+        <translation>No gap</translation>
+    </message>
+    <message>
+        <source>0.5 s</source>
+        <translation>0.5 s</translation>
+    </message>
+    <message>
+        <source>1 s</source>
+        <translation>1 s</translation>
+    </message>
+    <message>
+        <source>2 s</source>
+        <translation>2 s</translation>
+    </message>
+    <message>
+        <source>Fine</source>
+        <translation>Fine</translation>
+    </message>
+    <message>
+        <source>Splice</source>
+        <translation>Splice</translation>
+    </message>
+    <message>
+        <source> semitones</source>
+        <translation> semitones</translation>
+    </message>
+    <message>
+        <source>Shift+[ and Shift+] change the transpose by a semitone</source>
+        <translation>Shift+[ and Shift+] change the transpose by a semitone</translation>
+    </message>
+    <message>
+        <source> cents</source>
+        <translation> cents</translation>
+    </message>
+    <message>
+        <source> Hz</source>
+        <translation> Hz</translation>
+    </message>
+    <message>
+        <source>Estimates the recording&apos;s A4 from the tune</source>
+        <translation>Estimates the recording&apos;s A4 from the tune</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Fine speed</source>
+        <translation>Fine speed</translation>
+    </message>
+    <message>
+        <source>Gap between repeats</source>
+        <translation>Gap between repeats</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>Repeat</translation>
+    </message>
+    <message>
+        <source>Engine</source>
+        <translation>Engine</translation>
+    </message>
+    <message>
+        <source>Transpose</source>
+        <translation>Transpose</translation>
+    </message>
+    <message>
+        <source>Recording&apos;s A4</source>
+        <translation>Recording&apos;s A4</translation>
+    </message>
+    <message>
+        <source>No tuning could be estimated; the tuning is kept.</source>
+        <translation>No tuning could be estimated; the tuning is kept.</translation>
+    </message>
+    <message>
+        <source>The estimate, %1 Hz, lies outside 415–466 Hz; the tuning is kept.</source>
+        <translation>The estimate, %1 Hz, lies outside 415–466 Hz; the tuning is kept.</translation>
+    </message>
+    <message>
+        <source>Estimated A4: %1 Hz</source>
+        <translation>Estimated A4: %1 Hz</translation>
     </message>
 </context>
 <context>
@@ -395,6 +511,10 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
     <message>
         <source>Location</source>
         <translation>Location</translation>
+    </message>
+    <message>
+        <source>Home shows the tune&apos;s start</source>
+        <translation>Home shows the tune&apos;s start</translation>
     </message>
 </context>
 <context>
@@ -545,6 +665,13 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
     <message>
         <source>Playing a tune now.</source>
         <translation>Playing a tune now.</translation>
+    </message>
+</context>
+<context>
+    <name>harkwell::MarkTimes</name>
+    <message>
+        <source>%1 – %2, %3 s</source>
+        <translation>%1 – %2, %3 s</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,8 @@
 #include "common/ErrorReport.h"
 #include "common/Files.h"
 
+#include <charconv>
+#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -31,7 +33,119 @@ std::vector<std::string_view> Lines(std::string_view text)
     return lines;
 }
 
+constexpr std::string_view kListeningTuneKey = "listening-tune=";
+
+// A whole number of the text, nothing else; none for anything more or less.
+std::optional<long long> WholeNumber(std::string_view text)
+{
+    long long number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return number;
+}
+
+std::optional<double> Number(std::string_view text)
+{
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return number;
+}
+
+std::string NumberText(double number)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", number);
+    return text;
+}
+
 }  // namespace
+
+ListeningRead GuessSettingFile::ReadListening(std::string_view text)
+{
+    ListeningRead read;
+    ListeningSettings& settings = read.settings;
+    // Each line read by `take`; one that it refuses keeps its default and is named.
+    const auto line = [&](std::string_view name, auto take) {
+        const std::string key = "listening-" + std::string(name) + "=";
+        if (const std::optional<std::string> value = ReadValue(text, key); value && !take(*value))
+            read.fallbacks.push_back(std::string(name) + ": " + *value);
+    };
+    line("speed", [&](const std::string& value) {
+        const auto speed = Number(value);
+        if (!speed || !listening::IsSpeed(*speed)) return false;
+        settings.speed = *speed;
+        return true;
+    });
+    line("engine", [&](const std::string& value) {
+        const auto engine = listening::EngineFromName(value);
+        if (engine) settings.engine = *engine;
+        return engine.has_value();
+    });
+    line("loop", [&](const std::string& value) {
+        if (value != "0" && value != "1") return false;
+        settings.loop = value == "1";
+        return true;
+    });
+    line("gap", [&](const std::string& value) {
+        const auto gap = Number(value);
+        if (!gap || !listening::IsLoopGap(*gap)) return false;
+        settings.loopGapSeconds = *gap;
+        return true;
+    });
+    line("semitones", [&](const std::string& value) {
+        const auto semitones = WholeNumber(value);
+        if (!semitones || !listening::IsSemitones(*semitones)) return false;
+        settings.transposeSemitones = static_cast<int>(*semitones);
+        return true;
+    });
+    line("cents", [&](const std::string& value) {
+        const auto cents = WholeNumber(value);
+        if (!cents || !listening::IsCents(*cents)) return false;
+        settings.transposeCents = static_cast<int>(*cents);
+        return true;
+    });
+    line("a4", [&](const std::string& value) {
+        const auto a4 = Number(value);
+        if (!a4 || !listening::IsTuning(*a4)) return false;
+        settings.tuningA4Hz = *a4;
+        return true;
+    });
+    return read;
+}
+
+std::string GuessSettingFile::WithListening(std::string_view text, const std::string& tunePath,
+                                            const ListeningSettings& listening)
+{
+    std::string result = WithValue(text, kListeningTuneKey, tunePath);
+    result = WithValue(result, "listening-speed=", NumberText(listening.speed));
+    result = WithValue(result, "listening-engine=", listening::EngineName(listening.engine));
+    result = WithValue(result, "listening-loop=", listening.loop ? "1" : "0");
+    result = WithValue(result, "listening-gap=", NumberText(listening.loopGapSeconds));
+    result = WithValue(result, "listening-semitones=", std::to_string(listening.transposeSemitones));
+    result = WithValue(result, "listening-cents=", std::to_string(listening.transposeCents));
+    return WithValue(result, "listening-a4=", NumberText(listening.tuningA4Hz));
+}
+
+std::optional<ListeningSettings> GuessSettingFile::ListeningFor(const std::string& tunePath)
+{
+    // A path with a line break cannot be kept on one line; it is never found.
+    if (tunePath.empty() || tunePath.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    if (ReadValue(text_, kListeningTuneKey) != tunePath) return std::nullopt;
+    ListeningRead read = ReadListening(text_);
+    if (!read.fallbacks.empty()) {
+        std::string named;
+        for (const std::string& fallback : read.fallbacks) named += (named.empty() ? "" : ", ") + fallback;
+        ShowPlainMessage(sink_, FileDetail(path_, "listening settings of no use take their defaults: " + named));
+    }
+    return read.settings;
+}
+
+bool GuessSettingFile::SetListening(const std::string& tunePath, const ListeningSettings& listening)
+{
+    if (tunePath.empty() || tunePath.find_first_of("\r\n") != std::string::npos) return true;
+    return Write(WithListening(text_, tunePath, listening));
+}
 
 std::optional<std::string> GuessSettingFile::ReadValue(std::string_view text, std::string_view key)
 {

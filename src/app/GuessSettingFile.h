@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/ListeningChecks.h"
 #include "common/MessageSink.h"
 
 #include <optional>
@@ -19,6 +20,11 @@ namespace harkwell {
 //     product-page=1.0
 //
 // The last names the version whose product page was shown at a start.
+// A tune without a work file (its content could not be read for its key)
+// keeps its listening settings here, under the lines "listening-tune=" (its
+// path), "listening-speed=", "listening-engine=" (fine or splice),
+// "listening-loop=", "listening-gap=", "listening-semitones=",
+// "listening-cents=" and "listening-a4=".
 // A setting missing from the file is off. Lines it does not know are left
 // alone when it is written again.
 class GuessSettingFile {
@@ -42,6 +48,18 @@ public:
     const std::string& ProductPageShown() const { return productPage_; }
     // Keeps the version and writes the file at once; false after a message.
     [[nodiscard]] bool SetProductPageShown(std::string_view version);
+
+    // The listening settings kept for the tune at `tunePath`; none when the
+    // file keeps those of no tune or of another. Values of no use take their
+    // defaults and are named in a message.
+    std::optional<ListeningSettings> ListeningFor(const std::string& tunePath);
+    // Keeps the tune's listening settings and writes the file at once; false after a message.
+    [[nodiscard]] bool SetListening(const std::string& tunePath, const ListeningSettings& listening);
+
+    // The listening lines of `text` read, and `text` with them put in.
+    static ListeningRead ReadListening(std::string_view text);
+    static std::string WithListening(std::string_view text, const std::string& tunePath,
+                                     const ListeningSettings& listening);
 
     // Another copy of the program works in the folder, or the program ends:
     // settings still change for this run, but the file is left as it is.

@@ -63,6 +63,25 @@ void KeptBars::TakeSettings(const SetupData& setup)
     file_.work.speed = setup.playSpeed;
 }
 
+ListeningSettings KeptBars::Listening(const SetupData& setup) const
+{
+    ListeningSettings listening = open_ ? file_.work.listening.settings : ListeningSettings{};
+    listening.speed = setup.playSpeed;
+    return listening;
+}
+
+bool KeptBars::KeepListening(const ListeningSettings& listening, const SetupData& setup)
+{
+    if (!open_) return false;
+    file_.work.listening.settings = listening;
+    // The speed is the work's own member, from the settings.
+    file_.work.listening.settings.speed = ListeningSettings{}.speed;
+    TakeSettings(setup);
+    if (file_.path.empty()) return false;
+    if (!writable_) return true;
+    return SaveTuneWork(file_, messages_);
+}
+
 Transcription KeptBars::Current(const SetupData& setup) const
 {
     Transcription work = file_.work;

@@ -53,6 +53,16 @@ public:
     // the tune's work file keeps for them; what the three lists show.
     ShownAreaLists RestoreShown(const AreaLists& file);
 
+    // How the tune is heard, kept with its work: the defaults for a tune
+    // without a work file. The speed is the settings' play speed.
+    ListeningSettings Listening(const SetupData& setup) const;
+    // Keeps the listening settings with the tune's work and saves the work
+    // file at once; false after a message, or when the tune has no work file
+    // (its key could not be read), which keeps them for this run only.
+    bool KeepListening(const ListeningSettings& listening, const SetupData& setup);
+    // Whether the work file has a place to be saved to.
+    bool HasWorkFile() const { return open_ && !file_.path.empty(); }
+
     // Which stretch's areas each panel's list shows.
     AreaOwners& Owners() { return owners_; }
 

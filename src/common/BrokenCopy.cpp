@@ -16,7 +16,11 @@ std::string BrokenFileName(const std::string& path, std::time_t when, int attemp
     char stamp[32] = {};
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string name = path + ".broken-" + stamp;
-    if (attempt > 1) name += "-" + std::to_string(attempt);
+    // Appended piece by piece: GCC 12 at -O3 takes "-" + text for an overlapping copy.
+    if (attempt > 1) {
+        name += '-';
+        name += std::to_string(attempt);
+    }
     return name;
 }
 

@@ -32,5 +32,6 @@ inline constexpr std::array<std::string_view, 128> kProgramNames{
 constexpr int kNoteOnStatus = 0x90;
 constexpr int kNoteOffStatus = 0x80;
 constexpr int kProgramChangeStatus = 0xC0;
+constexpr int kPitchBendStatus = 0xE0;
 
 }  // namespace harkwell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "areas/SeparatorTable.h"
+#include "audio/ListeningSettings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -79,6 +80,26 @@ struct WorkArea {
 inline constexpr std::size_t kWorkAreaLists = 3;
 inline constexpr std::array<std::string_view, kWorkAreaLists> kWorkAreaListNames{"tune", "copied", "pieces"};
 
+// How the tune is heard (Play Setting): loop, gap, engine, transpose and
+// the recording's A4. Its speed is not kept here but in the work's `speed`,
+// and stays at its default.
+struct WorkListening {
+    // Provided, not defaulted: GCC 12 at -O3 takes the zeroing of a value-
+    // initialised work for an unfinished JSON value and warns.
+    WorkListening() {}
+
+    ListeningSettings settings;
+    // The file's values that were of no use and fell back to their defaults,
+    // each as "member: value"; never written.
+    std::vector<std::string> fallbacks;
+    nlohmann::ordered_json unknown;
+
+    friend bool operator==(const WorkListening& a, const WorkListening& b)
+    {
+        return a.settings == b.settings && a.unknown == b.unknown;
+    }
+};
+
 // Everything kept of one tune's work.
 struct Transcription {
     std::string tunePath;              // whole, UTF-8, any length
@@ -86,6 +107,7 @@ struct Transcription {
     std::uint64_t frames = 0;          // of the tune as loaded; 0 when not known
     std::string contentKey;            // TuneContentKey of the tune file
     double speed = 1.0;                // the play speed
+    WorkListening listening;
     int instrument = 0;                // General MIDI program 0..127
     std::vector<WorkSeparator> separators{WorkSeparator{}};
     std::vector<WrittenBar> bars;  // in the order of their starts, no two at one frame

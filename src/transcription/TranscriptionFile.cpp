@@ -3,6 +3,7 @@
 #include "common/BrokenCopy.h"
 #include "common/ErrorReport.h"
 #include "common/Files.h"
+#include "audio/ListeningChecks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -187,6 +188,74 @@ WorkArea ReadArea(const Json& value, const std::string& where, bool owned)
     return area;
 }
 
+// A whole number of a small range, or none: a huge unsigned number is not
+// taken round to a negative one.
+std::optional<long long> SmallWholeNumber(const Json& value)
+{
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() > 1000 ? std::nullopt : std::optional<long long>(value.get<long long>());
+    if (value.is_number_integer()) return value.get<long long>();
+    return std::nullopt;
+}
+
+// The listening settings of the work. A value of no use is no reason to
+// refuse the tune's work: it falls back to its default, and is named.
+WorkListening ReadListening(const Json& value, std::vector<std::string>& fallbacks)
+{
+    WorkListening kept;
+    ListeningSettings& settings = kept.settings;
+    const auto fallBack = [&fallbacks](std::string_view name, const Json& held) {
+        fallbacks.push_back("listening." + std::string(name) + ": " + held.dump());
+    };
+    if (!value.is_object()) {
+        fallbacks.push_back("listening: not an object");
+        return kept;
+    }
+    if (const auto engine = value.find("engine"); engine != value.end()) {
+        const std::optional<StretchEngine> known =
+            engine->is_string() ? listening::EngineFromName(engine->get<std::string>()) : std::nullopt;
+        if (known) settings.engine = *known; else fallBack("engine", *engine);
+    }
+    if (const auto loop = value.find("loop"); loop != value.end()) {
+        if (loop->is_boolean()) settings.loop = loop->get<bool>(); else fallBack("loop", *loop);
+    }
+    if (const auto gap = value.find("loopGap"); gap != value.end()) {
+        if (gap->is_number() && listening::IsLoopGap(gap->get<double>())) settings.loopGapSeconds = gap->get<double>();
+        else fallBack("loopGap", *gap);
+    }
+    if (const auto semitones = value.find("semitones"); semitones != value.end()) {
+        if (const auto number = SmallWholeNumber(*semitones); number && listening::IsSemitones(*number))
+            settings.transposeSemitones = static_cast<int>(*number);
+        else
+            fallBack("semitones", *semitones);
+    }
+    if (const auto cents = value.find("cents"); cents != value.end()) {
+        if (const auto number = SmallWholeNumber(*cents); number && listening::IsCents(*number))
+            settings.transposeCents = static_cast<int>(*number);
+        else
+            fallBack("cents", *cents);
+    }
+    if (const auto a4 = value.find("a4"); a4 != value.end()) {
+        if (a4->is_number() && listening::IsTuning(a4->get<double>())) settings.tuningA4Hz = a4->get<double>();
+        else fallBack("a4", *a4);
+    }
+    kept.unknown = Unknown(value, {"engine", "loop", "loopGap", "semitones", "cents", "a4"});
+    return kept;
+}
+
+Json ListeningJson(const WorkListening& kept)
+{
+    const ListeningSettings& settings = kept.settings;
+    Json object = kept.unknown.is_object() ? kept.unknown : Json::object();
+    object["engine"] = std::string(listening::EngineName(settings.engine));
+    object["loop"] = settings.loop;
+    object["loopGap"] = settings.loopGapSeconds;
+    object["semitones"] = settings.transposeSemitones;
+    object["cents"] = settings.transposeCents;
+    object["a4"] = settings.tuningA4Hz;
+    return object;
+}
+
 Transcription ReadDocument(const Json& document)
 {
     RequireObject(document, "the file");
@@ -226,7 +295,16 @@ Transcription ReadDocument(const Json& document)
     if (const auto speed = document.find("speed"); speed != document.end()) {
         if (!speed->is_number() || !std::isfinite(speed->get<double>()) || speed->get<double>() <= 0)
             Refuse("speed", "not a positive number");
-        work.speed = speed->get<double>();
+        // A speed the controls cannot show is played at the standard one.
+        if (listening::IsSpeed(speed->get<double>()))
+            work.speed = speed->get<double>();
+        else
+            work.listening.fallbacks.push_back("speed: " + speed->dump());
+    }
+    if (const auto kept = document.find("listening"); kept != document.end()) {
+        std::vector<std::string> fallbacks = std::move(work.listening.fallbacks);
+        work.listening = ReadListening(*kept, fallbacks);
+        work.listening.fallbacks = std::move(fallbacks);
     }
     if (const auto areas = document.find("areas"); areas != document.end()) {
         RequireObject(*areas, "areas");
@@ -240,7 +318,7 @@ Transcription ReadDocument(const Json& document)
         }
     }
     work.unknown = Unknown(document, {"harkwell", "sampleRate", "instrument", "separators", "bars", "tunePath",
-                                      "frames", "contentKey", "speed", "areas"});
+                                      "frames", "contentKey", "speed", "listening", "areas"});
     return work;
 }
 
@@ -331,6 +409,7 @@ Json WorkFileJson(const Transcription& work)
     document["frames"] = work.frames;
     document["contentKey"] = work.contentKey;
     document["speed"] = work.speed;
+    document["listening"] = ListeningJson(work.listening);
     Json areas = Json::object();
     for (std::size_t list = 0; list < kWorkAreaLists; ++list) {
         Json entries = Json::array();
@@ -402,6 +481,13 @@ WorkFileRead ReadWorkFile(const std::string& path, MessageSink& sink)
     if (std::optional<Transcription> work = LoadWorkFile(path, cause)) {
         result.state = WorkFileState::Read;
         result.work = std::move(*work);
+        if (!result.work.listening.fallbacks.empty()) {
+            std::string named;
+            for (const std::string& fallback : result.work.listening.fallbacks)
+                named += (named.empty() ? "" : ", ") + fallback;
+            ShowPlainMessage(sink, "Listening settings of the tune's work file are of no use and take their defaults [" +
+                                       FileDetail(path, named) + "]");
+        }
         return result;
     }
 

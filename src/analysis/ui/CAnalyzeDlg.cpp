@@ -265,6 +265,8 @@ MidiOutPort* CAnalyzeDlg::Synth()
     MidiOutPort* port = sound_.synth();
     if (port != nullptr && port != programmed_) {
         programmed_ = port;
+        // A synth new to the keys, or reset by the score, bends nothing.
+        sentBend_ = MidiTransposition::kCentreBend;
         // A synth that refuses the program plays the key with its own.
         (void)port->SendShort(PackShortMessage(kProgramChangeStatus | kChannel, *sound_.instrument, 0));
     }
@@ -276,10 +278,15 @@ void CAnalyzeDlg::OnKeyDown(int note)
     keyboard_->ClearMarkedNotes();
     keyboard_->MarkNote(note);
     if (MidiOutPort* port = Synth()) {
-        soundingNote_ = note;
+        soundingNote_ = heardTranspose_.Note(note);
         soundingPort_ = port;
+        // The bend goes before the key when it is not the synth's already.
+        if (heardTranspose_.bend != sentBend_ &&
+            port->SendShort(PackShortMessage(kPitchBendStatus | kChannel, heardTranspose_.BendLow(),
+                                             heardTranspose_.BendHigh())))
+            sentBend_ = heardTranspose_.bend;
         // A key that cannot sound is still marked and can still be written.
-        (void)port->SendShort(PackShortMessage(kNoteOnStatus | kChannel, note, kVelocity));
+        (void)port->SendShort(PackShortMessage(kNoteOnStatus | kChannel, soundingNote_, kVelocity));
     }
 }
 

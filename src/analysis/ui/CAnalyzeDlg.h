@@ -7,6 +7,7 @@
 #include "areas/AreaColours.h"
 #include "areas/PanelStretch.h"
 #include "common/MessageSink.h"
+#include "score/MidiTransposition.h"
 #include "widgets/PictureRect.h"
 #include "widgets/ui/CButtonFamily.h"
 
@@ -89,6 +90,10 @@ public:
     // The list shows the instrument the settings keep now (a tune's work
     // came back, or a new tune took the defaults); the next key sounds it.
     void ShowInstrument();
+    // The keys sound moved by the transpose the tune is heard at (semitones,
+    // cents included), so that the ear compares like with like; what is
+    // written, coloured and guessed stays at the recording's pitch.
+    void SetHeardTranspose(double semitones) { heardTranspose_ = MidiTransposition::Of(semitones); }
     // While the score plays a new instrument is neither kept nor sent.
     // After it the keys tell the synth the instrument again.
     void SetScorePlaying(bool playing);
@@ -170,7 +175,9 @@ private:
     ScoreSound sound_;
     std::int32_t ownInstrument_ = 0;   // when the settings keep none
     MidiOutPort* programmed_ = nullptr;  // the synth that was told the instrument
-    int soundingNote_ = -1;
+    MidiTransposition heardTranspose_;
+    int sentBend_ = MidiTransposition::kCentreBend;  // the bend the synth has
+    int soundingNote_ = -1;  // as sent, transposed
     MidiOutPort* soundingPort_ = nullptr;  // where the sounding note went
     bool scorePlaying_ = false;
     bool shownBefore_ = false;

@@ -4,6 +4,8 @@
 #include "analysis/ui/CAnalyzeDlg.h"
 #include "app/CommandTable.h"
 #include "app/CompanionLocator.h"
+#include "app/ListeningSteps.h"
+#include "app/MarkTimes.h"
 #include "app/MainWindowLayout.h"
 #include "app/ManualLocation.h"
 #include "app/ScoreEditorLaunch.h"
@@ -13,6 +15,7 @@
 #include "app/ui/CMainDialogs.h"
 #include "app/ui/CStretchCommands.h"
 #include "areas/AreaListing.h"
+#include "areas/BeatMove.h"
 #include "areas/ui/CAreaDlg.h"
 #include "areas/ui/CAreaListDlg.h"
 #include "areas/ui/CSelectionMarking.h"
@@ -34,6 +37,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -50,6 +54,8 @@ namespace {
 constexpr int kGuidanceTop = kTunePicturePlace.bottom + 2;
 constexpr int kGuidanceBottom = 218;  // the Play, Copy Down, Help and Close buttons start at 220
 constexpr int kQuitDelayMs = 100;
+// The play line moves some 33 times a second while a stretch plays.
+constexpr int kPlayLineMs = 30;
 // The buttons that show the score window follow the commands in the family,
 // one beside Area List, one beside Input Score.
 constexpr std::uint32_t kScoreButton = command::kCount;
@@ -100,9 +106,12 @@ CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* p
     analyzeDlg_->SetTune([this] { return tune_.AnalysisSamples(); });
     CreateButtons();
     AttachPanelPictures();
+    CreateShortcuts();
     UpdateGuidance();
 
     RestoreLastWork();
+    // The speed as setup.ini has it, the rest as the tune's work keeps it.
+    RestoreListening(true);
     // Again: the guidance above was written before the last tune came back.
     UpdateGuidance();
 }
@@ -136,11 +145,25 @@ void CCopyDownDlg::CreateControls()
                                                  pictures_->SetViewStart(kTuneSlot, start);
                                              }});
 
+    // The mark's times at the right under the tune's picture, as wide as the
+    // longest they can be in the interface's font.
+    markTimes_ = new QLabel(this);
+    markTimes_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    const QString widest = Translated("harkwell::MarkTimes", kMarkTimesPattern)
+                               .arg(QStringLiteral("999:59.9"), QStringLiteral("999:59.9"), QStringLiteral("9999.9"));
+    const int timesWidth = markTimes_->fontMetrics().horizontalAdvance(widest) + 8;
+    markTimes_->setGeometry(kTunePicturePlace.right - timesWidth, kGuidanceTop, timesWidth,
+                            markTimes_->fontMetrics().height() + 4);
+
     guidanceLabel_ = new QLabel(this);
     // Between the tune's picture and the buttons below it, so all three lines
     // of the guidance show while a stretch plays.
-    guidanceLabel_->setGeometry(Units(7), kGuidanceTop, Units(501), kGuidanceBottom - kGuidanceTop);
+    guidanceLabel_->setGeometry(Units(7), kGuidanceTop, markTimes_->x() - Units(7) - 4, kGuidanceBottom - kGuidanceTop);
     guidanceLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    playLineTimer_ = new QTimer(this);
+    playLineTimer_->setInterval(kPlayLineMs);
+    connect(playLineTimer_, &QTimer::timeout, this, [this] { ShowPlayLine(); });
 
     tunePictureHost_ = new COffScreenPicture(this);
     pictures_ = std::make_unique<CWavePicture>(
@@ -171,6 +194,15 @@ void CCopyDownDlg::CreateButtons()
                         kPressedButtonBitmap, static_cast<int>(kScoreButton));
     buttons_->AddButton(scoreButtonHosts_[1], kAnalyzeScoreButtonPlace, tr("  Score"), kReleasedButtonBitmap,
                         kPressedButtonBitmap, static_cast<int>(kAnalyzeScoreButton));
+    // The tooltips name the keys of the commands.
+    for (const std::uint32_t play : {command::kPlay, command::kPlayPanel, command::kPlayAnalyze})
+        buttonHosts_[play]->setToolTip(tr("Plays or stops the stretch (Space)"));
+    buttonHosts_[command::kLoadWav]->setToolTip(tr("Loads a tune (Ctrl+O)"));
+    buttonHosts_[command::kPlaySetting]->setToolTip(
+        tr("Speed, loop, transpose and tuning (L: loop, [ and ]: speed, Shift+[ and Shift+]: transpose)"));
+    const QString beatKeys = tr("Ctrl+Left and Ctrl+Right move the selection by one beat");
+    areaDlg_->PictureHost()->setToolTip(beatKeys);
+    analyzeDlg_->PictureHost()->setToolTip(beatKeys);
 }
 
 void CCopyDownDlg::AttachPanelPictures()
@@ -201,7 +233,14 @@ void CCopyDownDlg::Dispatch(std::uint32_t command)
     case command::kPlay: PlayCommand(PlayMode::Main); break;
     case command::kPlayPanel: PlayCommand(PlayMode::AreaPanel); break;
     case command::kPlayAnalyze: PlayCommand(PlayMode::AnalyzeDialog); break;
-    case command::kPlaySetting: dialogs_->OpenPlaySetting(setup_.playSpeed); break;
+    case command::kPlaySetting: {
+        ListeningSettings edited = listening_;
+        if (dialogs_->OpenPlaySetting(edited, tuningEstimate_) && !(edited == listening_)) {
+            listening_ = edited;
+            ListeningChanged();
+        }
+        break;
+    }
     case command::kCopyDown:
         stretches_->CopyDown(mark_);
         UpdateGuidance();
@@ -347,6 +386,7 @@ void CCopyDownDlg::OpenTune(const std::string& path)
     files_.NameLastTuneWork(keptBars_.File().path);
     // A tune worked on before comes back with its bars, areas and settings.
     ShowAreas(keptBars_.Restore(setup_));
+    RestoreListening(false);
     analyzeDlg_->ShowInstrument();
     ShowTune();
 }
@@ -431,6 +471,7 @@ void CCopyDownDlg::TogglePlay(PlayMode mode, std::uint32_t start, std::uint32_t 
 {
     if (!TuneLoaded()) return;
     playback_->Toggle(mode, {tune_.Format(), tune_.Tune().Samples()}, start, end, speed);
+    FollowPlaying();
 }
 
 ScoreBar CCopyDownDlg::WrittenBar() const
@@ -456,6 +497,7 @@ void CCopyDownDlg::SyncPlay()
     const auto [start, end] = PlayedStretch(analyzeDlg_->Stretch());
     playback_->SyncPlay({tune_.Format(), tune_.Tune().Samples()}, start, end, setup_.playSpeed, WrittenBar());
     buttons_->ShowAll();
+    FollowPlaying();
 }
 
 void CCopyDownDlg::OnScorePlaying(bool playing)
@@ -639,6 +681,161 @@ void CCopyDownDlg::UpdateGuidance()
     for (const QString& line : QString::fromStdString(guidance_).split(QStringLiteral("\n\r")))
         lines << Translated("harkwell::Guidance", line.toStdString());
     guidanceLabel_->setText(lines.join(QLatin1Char('\n')));
+    ShowMarkTimes();
+    FollowPlaying();
+}
+
+void CCopyDownDlg::ShowMarkTimes()
+{
+    const std::string pattern = Translated("harkwell::MarkTimes", kMarkTimesPattern).toStdString();
+    const std::string times = TuneLoaded() ? MarkTimeText(mark_.start, mark_.end, tune_.SampleRate(), pattern) : "";
+    markTimes_->setText(QString::fromStdString(times));
+}
+
+void CCopyDownDlg::SetHeardFrameSource(HeardFrameSource source)
+{
+    heardFrame_ = std::move(source);
+    FollowPlaying();
+}
+
+bool CCopyDownDlg::FollowsPlaying() const { return playLineTimer_->isActive(); }
+
+void CCopyDownDlg::FollowPlaying()
+{
+    if (playLineTimer_ == nullptr) return;
+    if (IsPlaying() && heardFrame_) {
+        if (!playLineTimer_->isActive()) playLineTimer_->start();
+        ShowPlayLine();
+        return;
+    }
+    playLineTimer_->stop();
+    if (!pictures_) return;
+    for (const int slot : {kTuneSlot, CAreaDlg::kPictureSlot, CAnalyzeDlg::kPictureSlot})
+        pictures_->SetPlayLine(slot, std::nullopt);
+}
+
+void CCopyDownDlg::ShowPlayLine()
+{
+    if (!IsPlaying() || !heardFrame_) {
+        FollowPlaying();
+        return;
+    }
+    const std::optional<std::uint32_t> heard = heardFrame_();
+    // Each picture shows the line in its own frames, when the frame heard is in what it shows.
+    const auto inStretch = [&heard](const PanelStretch& stretch, bool shown) -> std::optional<std::uint32_t> {
+        if (!shown || !heard || *heard < stretch.dataStart || *heard - stretch.dataStart >= stretch.dataLength)
+            return std::nullopt;
+        return *heard - stretch.dataStart;
+    };
+    pictures_->SetPlayLine(kTuneSlot, heard && *heard < TuneFrames() ? heard : std::nullopt);
+    pictures_->SetPlayLine(CAreaDlg::kPictureSlot, inStretch(areaDlg_->Stretch(), areaDlg_->isVisible()));
+    pictures_->SetPlayLine(CAnalyzeDlg::kPictureSlot, inStretch(analyzeDlg_->Stretch(), analyzeDlg_->isVisible()));
+}
+
+void CCopyDownDlg::AddShortcut(QWidget* window, const QList<QKeySequence>& keys, std::function<void()> action)
+{
+    for (const QKeySequence& key : keys) {
+        auto* shortcut = new QShortcut(key, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    }
+}
+
+void CCopyDownDlg::CreateShortcuts()
+{
+    const std::pair<QWidget*, std::uint32_t> windows[] = {
+        {this, command::kPlay}, {areaDlg_, command::kPlayPanel}, {analyzeDlg_, command::kPlayAnalyze}};
+    for (const auto& [window, play] : windows) {
+        AddShortcut(window, {QKeySequence(Qt::Key_Space)}, [this, play] { Dispatch(play); });
+        AddShortcut(window, {QKeySequence(Qt::Key_L)},
+                    [this] { ChangeListening([](ListeningSettings& l) { l.loop = !l.loop; }); });
+        AddShortcut(window, {QKeySequence(Qt::Key_BracketLeft)},
+                    [this] { ChangeListening([](ListeningSettings& l) { l = WithSpeedSteps(l, -1); }); });
+        AddShortcut(window, {QKeySequence(Qt::Key_BracketRight)},
+                    [this] { ChangeListening([](ListeningSettings& l) { l = WithSpeedSteps(l, 1); }); });
+        // Shift+[ arrives as Shift+[, as { or as Shift+{, as the keyboard's layout has it.
+        AddShortcut(window,
+                    {QKeySequence(Qt::SHIFT | Qt::Key_BracketLeft), QKeySequence(Qt::Key_BraceLeft),
+                     QKeySequence(Qt::SHIFT | Qt::Key_BraceLeft)},
+                    [this] { ChangeListening([](ListeningSettings& l) { l = WithTransposeSteps(l, -1); }); });
+        AddShortcut(window,
+                    {QKeySequence(Qt::SHIFT | Qt::Key_BracketRight), QKeySequence(Qt::Key_BraceRight),
+                     QKeySequence(Qt::SHIFT | Qt::Key_BraceRight)},
+                    [this] { ChangeListening([](ListeningSettings& l) { l = WithTransposeSteps(l, 1); }); });
+    }
+    AddShortcut(this, {QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { Dispatch(command::kLoadWav); });
+    AddShortcut(this, {QKeySequence(Qt::Key_Home)}, [this] { scrollBars_->ShowStart(); });
+    AddShortcut(areaDlg_, {QKeySequence(Qt::CTRL | Qt::Key_Left)},
+                [this] { MoveSelectionByBeat(CAreaDlg::kPictureSlot, -1); });
+    AddShortcut(areaDlg_, {QKeySequence(Qt::CTRL | Qt::Key_Right)},
+                [this] { MoveSelectionByBeat(CAreaDlg::kPictureSlot, 1); });
+    AddShortcut(analyzeDlg_, {QKeySequence(Qt::CTRL | Qt::Key_Left)},
+                [this] { MoveSelectionByBeat(CAnalyzeDlg::kPictureSlot, -1); });
+    AddShortcut(analyzeDlg_, {QKeySequence(Qt::CTRL | Qt::Key_Right)},
+                [this] { MoveSelectionByBeat(CAnalyzeDlg::kPictureSlot, 1); });
+}
+
+void CCopyDownDlg::ChangeListening(const std::function<void(ListeningSettings&)>& change)
+{
+    ListeningSettings changed = listening_;
+    change(changed);
+    if (changed == listening_) return;
+    listening_ = changed;
+    ListeningChanged();
+}
+
+void CCopyDownDlg::ListeningChanged()
+{
+    ApplyListening();
+    KeepListening();
+}
+
+void CCopyDownDlg::ApplyListening()
+{
+    setup_.playSpeed = listening_.speed;
+    analyzeDlg_->SetHeardTranspose(listening_.TransposeInSemitones());
+    if (listeningHook_) listeningHook_(listening_);
+}
+
+void CCopyDownDlg::KeepListening()
+{
+    if (!TuneLoaded()) return;
+    // A failed write has said so; the settings hold for this run.
+    if (keptBars_.HasWorkFile())
+        (void)keptBars_.KeepListening(listening_, setup_);
+    else
+        (void)files_.GuessSetting().SetListening(tune_.Path(), listening_);
+}
+
+void CCopyDownDlg::RestoreListening(bool keepSpeed)
+{
+    const double speed = setup_.playSpeed;
+    if (!TuneLoaded())
+        listening_ = ListeningSettings{};
+    else if (keptBars_.HasWorkFile())
+        listening_ = keptBars_.Listening(setup_);
+    else
+        listening_ = files_.GuessSetting().ListeningFor(tune_.Path()).value_or(ListeningSettings{});
+    // setup.ini's speed, or the work file's (which Restore put into the settings);
+    // harkwell.ini's when it kept the tune's listening.
+    if (keepSpeed || !TuneLoaded() || keptBars_.HasWorkFile()) listening_.speed = speed;
+    ApplyListening();
+}
+
+void CCopyDownDlg::MoveSelectionByBeat(int slot, int direction)
+{
+    const bool panel = slot == CAreaDlg::kPictureSlot;
+    const PanelStretch& stretch = panel ? areaDlg_->Stretch() : analyzeDlg_->Stretch();
+    if (!TuneLoaded() || stretch.dataLength == 0) return;
+    const StretchSelection moved = SelectionMovedByBeat(setup_.separators, stretch, direction);
+    StretchSelection& selection = panel ? areaDlg_->Selection() : analyzeDlg_->Selection();
+    if (moved.start == selection.start && moved.end == selection.end) return;
+    selection = moved;
+    pictures_->RemoveAreaByColour(slot, kSelectionColour);
+    // A full list has said so; the selection is then not shown, but kept.
+    if (moved.start != moved.end) (void)pictures_->AddArea(slot, moved.start, moved.end, kSelectionColour);
+    pictures_->Redraw(slot);
+    pictures_->Show(slot);
 }
 
 void CCopyDownDlg::ShowMainMessage(MainMessage message)

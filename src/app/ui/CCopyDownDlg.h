@@ -10,16 +10,21 @@
 #include "app/WorkFiles.h"
 #include "app/ui/CTuneScrollBars.h"
 #include "areas/AreaColours.h"
+#include "audio/ListeningSettings.h"
 
 #include <QDialog>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
+class QKeySequence;
 class QScrollBar;
+class QTimer;
 
 namespace harkwell {
 
@@ -85,6 +90,26 @@ public:
     // Puts the bar and beat lines of the separator table on all three pictures.
     void DrawSeparators();
 
+    // Seams of the playback and the analysis, filled in where the program is put together:
+    // the tune frame heard now while a stretch plays, which the play line follows;
+    using HeardFrameSource = std::function<std::optional<std::uint32_t>()>;
+    void SetHeardFrameSource(HeardFrameSource source);
+    // told of every change of the listening settings, and of those a loaded tune brings back;
+    void SetListeningHook(std::function<void(const ListeningSettings&)> hook) { listeningHook_ = std::move(hook); }
+    // the recording's A4 in Hz as the analysis estimates it, for Play Setting's Estimate.
+    void SetTuningEstimate(std::function<std::optional<double>()> estimate) { tuningEstimate_ = std::move(estimate); }
+
+    // How the tune is heard; its speed is setup.playSpeed.
+    const ListeningSettings& Listening() const { return listening_; }
+    // The listening settings changed: the speed goes to setup.playSpeed, the
+    // settings are kept with the tune, the keys sound at the new transpose
+    // and the listening hook is told.
+    void ListeningChanged();
+    // The play line moves over the pictures while a stretch plays, and only then.
+    bool FollowsPlaying() const;
+    // The mark's start, end and length under the tune's picture.
+    QLabel* MarkTimes() { return markTimes_; }
+
     bool TuneLoaded() const { return tune_.Loaded(); }
     bool IsPlaying() const { return playback_->IsPlaying(); }
     bool IsScorePlaying() const { return playback_->IsScorePlaying(); }
@@ -120,6 +145,22 @@ protected:
 
 private:
     void CreateControls();
+    // The keys of listening on each of the three windows, and the main window's own.
+    void CreateShortcuts();
+    void AddShortcut(QWidget* window, const QList<QKeySequence>& keys, std::function<void()> action);
+    void ChangeListening(const std::function<void(ListeningSettings&)>& change);
+    // The settings the tune had: from its work file, else harkwell.ini, else
+    // the defaults; `keepSpeed` keeps setup.playSpeed as setup.ini gave it.
+    void RestoreListening(bool keepSpeed);
+    // Tells the windows and the hook the settings in force.
+    void ApplyListening();
+    void KeepListening();
+    // Starts or stops the play line with what plays; moves it to the frame heard.
+    void FollowPlaying();
+    void ShowPlayLine();
+    // Ctrl+Left and Ctrl+Right: a panel's selection moved by a beat.
+    void MoveSelectionByBeat(int slot, int direction);
+    void ShowMarkTimes();
     void CreateButtons();
     void AttachPanelPictures();
     // Shows the tune the work now holds, or none.
@@ -185,6 +226,12 @@ private:
     CScoreWindow* scoreWindow_ = nullptr;
     std::array<COffScreenPicture*, 2> scoreButtonHosts_{};
     QLabel* guidanceLabel_ = nullptr;
+    QLabel* markTimes_ = nullptr;
+    ListeningSettings listening_;
+    std::function<void(const ListeningSettings&)> listeningHook_;
+    std::function<std::optional<double>()> tuningEstimate_;
+    HeardFrameSource heardFrame_;
+    QTimer* playLineTimer_ = nullptr;
     CTuneScrollBars* scrollBars_ = nullptr;
 };
 

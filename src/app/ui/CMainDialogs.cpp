@@ -49,12 +49,14 @@ void CMainDialogs::OpenBarInfo(SeparatorTable& separators, std::uint32_t sampleR
     });
 }
 
-void CMainDialogs::OpenPlaySetting(double& playSpeed)
+bool CMainDialogs::OpenPlaySetting(ListeningSettings& listening, std::function<std::optional<double>()> estimateTuning)
 {
+    bool taken = false;
     settingDialog_.Run(services_.messages, [&] {
-        CPlaySettingDlg setting(parent_, playSpeed);
-        setting.exec();
+        CPlaySettingDlg setting(parent_, listening, std::move(estimateTuning));
+        taken = setting.exec() == QDialog::Accepted;
     });
+    return taken;
 }
 
 void CMainDialogs::OpenAnalyzeSetting(std::int32_t& includeHarmonics, GuessSettingFile& guessSetting)

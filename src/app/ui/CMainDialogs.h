@@ -7,11 +7,13 @@
 #include "areas/SeparatorTable.h"
 #include "areas/ui/CAreaListDlg.h"
 #include "analysis/NoteAnalysis.h"
+#include "audio/ListeningSettings.h"
 
 #include <QPointer>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,8 @@ public:
     // "Bar Info": the separators of the tune, seen from the panel's stretch.
     void OpenBarInfo(SeparatorTable& separators, std::uint32_t sampleRate, const PanelStretch& panel,
                      std::function<void()> drawSeparators);
-    void OpenPlaySetting(double& playSpeed);
+    // "Play Setting": true when its settings were taken.
+    bool OpenPlaySetting(ListeningSettings& listening, std::function<std::optional<double>()> estimateTuning);
     // A changed note guess is written to its file at once.
     void OpenAnalyzeSetting(std::int32_t& includeHarmonics, GuessSettingFile& guessSetting);
     void ShowFrequencyList(const NoteStrengths& values, const std::vector<std::string>& guessLines);

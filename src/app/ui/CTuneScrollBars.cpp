@@ -46,8 +46,11 @@ CTuneScrollBars::CTuneScrollBars(QWidget* window, Targets targets) : QObject(win
     positionBar_ = new QScrollBar(Qt::Horizontal, window);
     positionBar_->setGeometry(Units(241), Units(27), Units(267), Units(10));
     positionBar_->setRange(0, 0);
-    // A value changes when the thumb is let go, not while it is dragged.
+    // A value changes when the thumb is let go, not while it is dragged; the
+    // location's picture follows its thumb all the same (OnPositionDragged).
     for (QScrollBar* bar : {zoomBar_, positionBar_}) bar->setTracking(false);
+    positionBar_->setToolTip(tr("Home shows the tune's start"));
+    connect(positionBar_, &QScrollBar::sliderMoved, this, &CTuneScrollBars::OnPositionDragged);
     connect(zoomBar_, &QScrollBar::actionTriggered, this, &CTuneScrollBars::OnZoomBar);
     connect(zoomBar_, &QScrollBar::sliderReleased, this, [this] { OnZoomBar(kThumbReleased); });
     connect(positionBar_, &QScrollBar::actionTriggered, this, &CTuneScrollBars::OnPositionBar);
@@ -76,6 +79,20 @@ void CTuneScrollBars::OnPositionBar(int action)
     const auto scroll = ScrollActionOf(action);
     if (!scroll || !view_.ScrollPosition({*scroll, positionBar_->sliderPosition()})) return;
     positionBar_->setSliderPosition(ClampToInt(view_.ViewStart()));
+    targets_.viewStart(view_.ViewStart());
+}
+
+void CTuneScrollBars::OnPositionDragged(int position)
+{
+    const std::uint32_t before = view_.ViewStart();
+    if (!view_.ScrollPosition({ScrollAction::ThumbReleased, position}) || view_.ViewStart() == before) return;
+    targets_.viewStart(view_.ViewStart());
+}
+
+void CTuneScrollBars::ShowStart()
+{
+    if (!loaded_ || !view_.ScrollPosition({ScrollAction::FarLeft, positionBar_->sliderPosition()})) return;
+    positionBar_->setValue(ClampToInt(view_.ViewStart()));
     targets_.viewStart(view_.ViewStart());
 }
 

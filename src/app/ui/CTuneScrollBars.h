@@ -30,6 +30,9 @@ public:
     // A new tune, or none: the view goes back to its start.
     void SetTune(bool loaded, std::uint32_t frames);
 
+    // Home: the view goes to the tune's first frame, at the zoom it has.
+    void ShowStart();
+
     const TuneView& View() const { return view_; }
     QScrollBar* ZoomBar() { return zoomBar_; }
     QScrollBar* PositionBar() { return positionBar_; }
@@ -38,6 +41,8 @@ private:
     // -1 is the thumb let go; other values are the bars' slider actions.
     void OnZoomBar(int action);
     void OnPositionBar(int action);
+    // The location thumb being dragged: the view follows it.
+    void OnPositionDragged(int position);
     void ApplyPositionBar();
 
     Targets targets_;

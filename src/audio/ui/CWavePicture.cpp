@@ -184,6 +184,31 @@ void CWavePicture::ClearAreas(int number)
     if (Slot* slot = Find(number)) slot->areas.Clear();
 }
 
+void CWavePicture::SetPlayLine(int number, std::optional<std::uint32_t> frame)
+{
+    Slot* slot = Find(number);
+    if (slot == nullptr || frame == slot->playLine) return;
+    const WaveformView view = slot->View();
+    // Where a line falls on the picture: none when it is off it.
+    const auto column = [&view, slot](std::optional<std::uint32_t> at) -> std::optional<std::int64_t> {
+        if (!at || slot->frames == 0 || view.VisibleFrames() == 0) return std::nullopt;
+        const std::int64_t x = XOfFrame(view, *at);
+        if (x < 0 || x >= slot->width) return std::nullopt;
+        return x;
+    };
+    const bool moved = column(frame) != column(slot->playLine);
+    slot->playLine = frame;
+    if (!moved) return;
+    Paint(*slot);
+    Show(number);
+}
+
+std::optional<std::uint32_t> CWavePicture::PlayLine(int number) const
+{
+    const Slot* slot = Peek(number);
+    return slot == nullptr ? std::nullopt : slot->playLine;
+}
+
 void CWavePicture::Redraw(int number)
 {
     if (Slot* slot = Find(number)) Paint(*slot);
@@ -324,6 +349,9 @@ void CWavePicture::Paint(Slot& slot)
         FillColumn(painter, ClipX(XOfFrame(view, separator), slot.width), slot.height, Qt::black);
     for (const Marker& marker : slot.markers)
         FillColumn(painter, ClipX(XOfFrame(view, marker.frame), slot.width), slot.height, ColourFromBgr(marker.colour));
+    if (slot.playLine)
+        FillColumn(painter, ClipX(XOfFrame(view, *slot.playLine), slot.width), slot.height,
+                   ColourFromBgr(kPlayLineColour));
 }
 
 }  // namespace harkwell

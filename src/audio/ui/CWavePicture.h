@@ -38,6 +38,8 @@ public:
     static constexpr std::uint32_t kWaveColour = 0x0000FF;
     static constexpr std::uint32_t kWhite = 0xFFFFFF;
     static constexpr std::string_view kErrorText = "CWavePicture::ErrorMsg";
+    // The line of what is heard while a stretch plays, 0x00BBGGRR.
+    static constexpr std::uint32_t kPlayLineColour = 0xFF6000;
 
     struct Marker {
         std::uint32_t frame = 0;
@@ -80,6 +82,12 @@ public:
     void RecolourAreas(int slot, std::uint32_t oldColour, std::uint32_t newColour);
     void ClearAreas(int slot);
 
+    // The frame heard now, in the slot's own frames, drawn as a line over
+    // everything else; none takes it away. The slot is redrawn and shown only
+    // when the line moves to another pixel column, comes or goes.
+    void SetPlayLine(int slot, std::optional<std::uint32_t> frame);
+    std::optional<std::uint32_t> PlayLine(int slot) const;
+
     // Draws the slot into its off-screen surface; the screen keeps the old picture.
     void Redraw(int slot);
     void RedrawAll();
@@ -114,6 +122,7 @@ private:
         WaveformAreas areas;
         std::vector<std::uint32_t> separators;
         std::vector<Marker> markers;
+        std::optional<std::uint32_t> playLine;
         FrameCallback press;
         FrameCallback release;
         int lastInsideX = 0;  // where a drag that leaves the window ends

@@ -3,6 +3,7 @@
 #include "analysis/ui/CAnalyzeDlg.h"
 #include "analysis/ui/CKeyboardPicture.h"
 #include "app/SynthAccess.h"
+#include "score/MidiTransposition.h"
 #include "score/ui/CLongStaffPicture.h"
 #include "widgets/ui/COffScreenPicture.h"
 
@@ -176,6 +177,31 @@ TEST_F(CAnalyzeDlgScoreTest, KeysSoundThroughTheSynthWithTheScoresInstrument)
     PressKey(60);
     EXPECT_EQ(instrument_, 40);
     EXPECT_TRUE(devices_.Shorts().empty());
+}
+
+TEST_F(CAnalyzeDlgScoreTest, KeysSoundAtTheTransposeTheTuneIsHeardAtAndAreWrittenAsPressed)
+{
+    dialog_->SetHeardTranspose(2.25);  // two semitones and a quarter up
+    PressKey(62);
+    ReleaseKey(62);
+    PressKey(60);
+    ReleaseKey(60);
+    const MidiTransposition moved = MidiTransposition::Of(2.25);
+    const std::uint8_t low = moved.BendLow(), high = moved.BendHigh();
+    EXPECT_EQ(devices_.Shorts(), (std::vector<std::vector<std::uint8_t>>{
+                                     {0xC0, 5, 0}, {0xE0, low, high}, {0x90, 64, 127}, {0x80, 64, 0},
+                                     {0x90, 62, 127}, {0x80, 62, 0}}))
+        << "the bend goes once, before the first key it moves";
+    DoubleClickKey(62);
+    EXPECT_EQ(std::get<0>(StaffNotes().at(0)), 62) << "the written note stays at the recording's pitch";
+
+    devices_.ClearMessages();
+    dialog_->SetHeardTranspose(0);
+    PressKey(62);
+    ReleaseKey(62);
+    EXPECT_EQ(devices_.Shorts(),
+              (std::vector<std::vector<std::uint8_t>>{{0xE0, 0, 64}, {0x90, 62, 127}, {0x80, 62, 0}}))
+        << "back to no transpose, the bend goes back to the centre";
 }
 
 // Typing in the dialog changes no instrument: only a click gives the list the keys.

@@ -344,11 +344,12 @@ TEST_F(CCopyDownDlgTest, APlayThatCannotStartLeavesNothingPlaying)
 
 TEST(CPlaySettingDlg, KeepsASpeedThatIsNotInTheList)
 {
-    double speed = 1.25;
-    CPlaySettingDlg setting(nullptr, speed);
+    ListeningSettings listening;
+    listening.speed = 1.23;  // not even on the fine control's steps
+    CPlaySettingDlg setting(nullptr, listening);
     EXPECT_EQ(setting.SpeedList()->currentIndex(), -1);
     setting.Set();
-    EXPECT_EQ(speed, 1.25);
+    EXPECT_EQ(listening.speed, 1.23);
 }
 
 TEST(CAboutDlg, NamesTheProgramAndItsVersion)
