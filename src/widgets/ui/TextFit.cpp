@@ -48,14 +48,16 @@ void CheckButton(const QAbstractButton& button, QStringList& cut)
 
 void CheckComboBox(const QComboBox& list, QStringList& cut)
 {
+    // An entry is written in the box's edit field, which the style places within the frame and the arrow.
     QStyleOptionComboBox option;
     option.initFrom(&list);
     option.editable = list.isEditable();
+    const QRect field =
+        list.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &list);
     for (int i = 0; i < list.count(); ++i) {
         const QString text = list.itemText(i);
-        const QSize contents(list.fontMetrics().horizontalAdvance(text), list.fontMetrics().height());
-        const QSize needs = list.style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, &list);
-        if (needs.width() > list.width()) cut << Describe("list entry", text, needs, list.size());
+        const QSize needs(list.fontMetrics().horizontalAdvance(text), list.fontMetrics().height());
+        if (!Fits(needs, field.size())) cut << Describe("list entry", text, needs, field.size());
     }
 }
 
