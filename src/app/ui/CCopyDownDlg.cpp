@@ -1,5 +1,6 @@
 #include "app/ui/CCopyDownDlg.h"
 
+#include "analysis/ConcertPitch.h"
 #include "analysis/NoteGuess.h"
 #include "analysis/ui/CAnalyzeDlg.h"
 #include "app/CommandTable.h"
@@ -108,6 +109,16 @@ CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* p
     AttachPanelPictures();
     CreateShortcuts();
     UpdateGuidance();
+    // Play Setting's Estimate measures the marked stretch, or the whole tune without a mark.
+    SetTuningEstimate([this]() -> std::optional<double> {
+        if (!TuneLoaded()) return std::nullopt;
+        const bool marked = mark_.end > mark_.start;
+        const std::int64_t first = marked ? mark_.start : 0;
+        const std::int64_t frames = marked ? std::int64_t{mark_.end} - mark_.start : std::int64_t{tune_.Frames()};
+        const ConcertPitchEstimate estimate = EstimateConcertPitch(tune_.AnalysisSamples(), first, frames);
+        if (estimate.outcome != ConcertPitchEstimate::Outcome::Estimated) return std::nullopt;
+        return estimate.a4Hz;
+    });
 
     RestoreLastWork();
     // The speed as setup.ini has it, the rest as the tune's work keeps it.
@@ -794,6 +805,8 @@ void CCopyDownDlg::ApplyListening()
 {
     setup_.playSpeed = listening_.speed;
     analyzeDlg_->SetHeardTranspose(listening_.TransposeInSemitones());
+    // The analysis reads notes against the recording's own A4.
+    analyzeDlg_->SetConcertPitch(listening_.tuningA4Hz);
     if (listeningHook_) listeningHook_(listening_);
 }
 
