@@ -167,9 +167,10 @@ TEST(SoundRecordingTest, SyncCheckHearsTheBarOnTheClicksOfTheStretch)
     testing::TempDir dir;
     testing::PrivateSoundServer server(dir);
     ASSERT_TRUE(server.Started()) << "the private sound server did not start";
-    for (const char* speed : {"1", "0.5"}) {
-        SCOPED_TRACE(speed);
-        const auto result = testing::RunCli(dir, std::string("sync-check --speed ") + speed);
+    const std::pair<const char*, const char*> runs[] = {{"1", "fine"}, {"0.5", "fine"}, {"0.5", "splice"}};
+    for (const auto& [speed, engine] : runs) {
+        SCOPED_TRACE(std::string(speed) + " " + engine);
+        const auto result = testing::RunCli(dir, std::string("sync-check --speed ") + speed + " --engine " + engine);
         ASSERT_EQ(result.exitCode, 0) << result.err;
         std::istringstream lines(result.out);
         std::string line;
@@ -177,7 +178,7 @@ TEST(SoundRecordingTest, SyncCheckHearsTheBarOnTheClicksOfTheStretch)
         while (std::getline(lines, line)) last = line;
         ASSERT_EQ(last.rfind("offset_ms=", 0), 0u) << result.out;
         const int offset = std::stoi(last.substr(10));
-        std::printf("sync-check at speed %s: %s", speed, result.out.c_str());
+        std::printf("sync-check at speed %s with %s: %s", speed, engine, result.out.c_str());
         // Generous: what it catches is a gross fault, such as a buffer of delay between the two.
         EXPECT_LE(std::abs(offset), 30);
     }
