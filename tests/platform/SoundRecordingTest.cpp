@@ -298,6 +298,9 @@ TEST(SoundRecordingTest, ATransposedStretchIsHeardAtItsNewPitch)
     ASSERT_TRUE(sound.ui.RunUntil([&] { return !sound.Control().IsPlaying(); }, 10s));
     const testing::BridgedRecording bridged(sound.StopRecording());
     EXPECT_TRUE(sound.messages.messages.empty());
+    std::printf("the server put in %zu silences, %.1f ms in all\n", bridged.Silences(),
+                static_cast<double>(bridged.SilentFrames()) / 44.1);
+    EXPECT_LT(bridged.SilentFrames(), 44100u / 20) << "the stream kept ahead of the output";
     const Stretches heard = SoundingStretches(bridged.Recording());
     ASSERT_FALSE(heard.empty());
     Stretches judged;
