@@ -123,7 +123,9 @@ public:
 
     // The engine, loop, gap and transpose of the next Play; the loop, gap and
     // transpose apply to the running playback too. The transpose moves the
-    // score's sound as well (the written notes stay as they are).
+    // score's sound as well (the written notes stay as they are). The speed
+    // is not taken from here: each Play brings its own, and
+    // ChangeRunningSpeed changes the running one.
     void SetListening(const ListeningSettings& settings);
     const ListeningSettings& Listening() const { return listening_; }
     // The running stretch changes speed within a tenth of a second with the

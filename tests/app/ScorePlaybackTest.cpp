@@ -240,6 +240,31 @@ TEST(ScheduleBarTest, TheNotesFallOnTheTemposGridInFramesFromTheFirstSixteenth)
     EXPECT_EQ(FrameOfTick({&grid, 1000001, 0}, 48000, 0, 240), 12000u);
 }
 
+TEST(SchedulePassageTest, ATransposedPassageSoundsItsNotesMovedWithTheCentsAsABend)
+{
+    ScorePassage passage;
+    passage.notes = {{60, 0, 960}, {127, 960, 1920}};
+    passage.endTick = 1920;
+    passage.transposition = MidiTransposition::Of(-2.5);  // three down, and 50 cents up
+    const auto messages = SchedulePassage(passage, 44100, 100);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
+    for (const auto& m : messages) got.emplace_back(m.frame, m.packed);
+    const std::uint32_t bend = 8192 + 2048;
+    EXPECT_EQ(got, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                       {100, 0x0000C0},
+                       {100, PackShortMessage(0xE0, bend & 0x7F, bend >> 7)},
+                       {100, 0x7F3990},
+                       {22150, 0x003980},
+                       {22150, 0x7F7C90},
+                       {44200, 0x007C80},
+                   }));
+    testing::RecordingMessageSink sink;
+    MidiTrackData track(sink, kTrackCapacity);
+    BuildPassageTrack(track, passage);
+    EXPECT_EQ(track.TotalTicks(), 1920) << "the bend's return to the centre adds nothing to its length";
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST_F(ScorePlaybackTest, SyncPlayMixesTheBarIntoTheWaveOnTheStretchsFirstFrameAtEverySpeed)
 {
     grid_ = ScoreGrid();
