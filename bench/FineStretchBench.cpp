@@ -2,6 +2,7 @@
 // stretch ready for the sound output (lead-in and first stretched frames
 // written into the ring), for a minute's mono stretch at half speed.
 #include "app/PlaybackControl.h"
+#include "audio/StretchedStream.h"
 #include "common/TaskLoop.h"
 #include "fakes/FakeWaveOutPort.h"
 #include "fakes/RecordingMessageSink.h"
@@ -90,6 +91,35 @@ void BM_FineStretchFirstBlock(benchmark::State& state)
         loop.RunPending();
     }
 }
+
+// How much of the worker's time the fine engine takes as it plays: ten
+// seconds of mono tune at half speed, streamed in the player's pieces;
+// `load` is the time taken per second of sound given (under 1 keeps up).
+void BM_FineStretchStreaming(benchmark::State& state)
+{
+    constexpr std::uint32_t kRate = 44100;
+    const WaveFormat format{kWaveFormatPcm, 1, kRate, 2 * kRate, 2, 16};
+    std::vector<std::int16_t> tune(10 * kRate);
+    for (std::size_t i = 0; i < tune.size(); ++i)
+        tune[i] = static_cast<std::int16_t>(std::lround(10000 * std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(i) / kRate)));
+    auto live = std::make_shared<LiveListening>();
+    live->speed.store(0.5);
+    std::uint64_t given = 0;
+    std::vector<std::uint8_t> piece(2205 * 2);
+    std::vector<HeardSpan> spans;
+    for (auto _ : state) {
+        const auto copy = StretchCopy::Start({reinterpret_cast<const std::uint8_t*>(tune.data()), tune.size() * 2}, 2);
+        StretchedStream stream(copy, format, {}, live, true, MakeFineStretcher);
+        for (std::uint32_t got = 2205; got == 2205; given += got) {
+            spans.clear();
+            got = stream.Read(piece.data(), 2205, spans);
+        }
+    }
+    const double seconds = static_cast<double>(given) / kRate;
+    state.counters["load"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_FineStretchStreaming)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FineStretchFirstBlock)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 
