@@ -436,6 +436,9 @@ void PlaybackControl::ChangeRunningSpeed(double speed)
     // A spliced stretch was made at its speed before it played: the new
     // speed is the caller's to pass to the next Play.
     if (!playing_ || !live_ || runningEngine_ != StretchEngine::Fine) return;
+    // A bar mixed in for Sync Play was rendered at the speed it started with:
+    // the wave keeps it too, so that both stay together.
+    if (syncedScore_) return;
     live_->speed.store(UsableSpeed(speed));
 }
 

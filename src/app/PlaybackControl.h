@@ -130,7 +130,8 @@ public:
     const ListeningSettings& Listening() const { return listening_; }
     // The running stretch changes speed within a tenth of a second with the
     // fine engine. A spliced stretch is made at its speed before it plays, so
-    // with the splicer the speed takes effect at the next Play.
+    // with the splicer the speed takes effect at the next Play; so it does
+    // while a Sync Play's bar, rendered at its speed, sounds with the wave.
     void ChangeRunningSpeed(double speed);
     // The engine of the running (or last) playback.
     StretchEngine RunningEngine() const { return runningEngine_; }

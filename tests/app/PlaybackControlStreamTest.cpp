@@ -332,6 +332,7 @@ TEST_F(PlaybackControlStreamTest, SyncPlayKeepsTheBarOnTheStretchedBeats)
     // At half speed a quarter of the stretch lasts a second.
     control_.SyncPlay(Tune(), 0, 0, 0.5, {&grid, 1000000, 0});
     ASSERT_TRUE(control_.IsScorePlaying());
+    control_.ChangeRunningSpeed(1.5);  // the bar was rendered at half speed: the wave keeps it
     ASSERT_TRUE(ui_.RunUntil([&] { return !control_.IsPlaying() && !control_.IsScorePlaying(); }, 60s));
     EXPECT_EQ(control_.FirstStretchFrame(), kLead);
     const std::vector<double> centres = BurstCentres(kRate);
