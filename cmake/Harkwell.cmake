@@ -29,7 +29,7 @@ endfunction()
 # the contracts run over the real backends): the ThreadSanitizer build holds
 # only these.
 set(HARKWELL_THREADED_TESTS
-  "/(WavePlayer|TimerChain|MidiPlayer|ThreadTimerService|PortAudioWaveOutPort|FluidSynthMidiPort|PlaybackControl|ScorePlayback|SynthAccess|SpscRing|TrackExtraction|BackgroundTuneLoad|[A-Za-z]*Contract)Test\\.cpp$")
+  "/(WavePlayer|TimerChain|MidiPlayer|ThreadTimerService|PortAudioWaveOutPort|FluidSynthMidiPort|PlaybackControl[A-Za-z]*|ScorePlayback|SynthAccess|SpscRing|TrackExtraction|BackgroundTuneLoad|[A-Za-z]*Contract)Test\\.cpp$")
 
 # harkwell_tests(<subsystem>): the folder's *Test.cpp files join the core test
 # program, those of its ui/ subfolder the widget test program.

@@ -41,6 +41,13 @@ bool CopyUnlessStopped(std::uint8_t* to, const std::uint8_t* from, std::size_t s
 
 }  // namespace
 
+std::span<const std::uint8_t> StretchSamples(const PlaySource& tune, std::uint32_t start, std::uint32_t end)
+{
+    if (tune.format.blockAlign == 0) return {};
+    const ByteRange stretch = StretchBytes(tune, start, end);
+    return tune.samples.subspan(stretch.from, stretch.size);
+}
+
 std::uint64_t StretchFrames(const PlaySource& tune, std::uint32_t start, std::uint32_t end)
 {
     if (tune.format.blockAlign == 0) return 0;

@@ -47,6 +47,10 @@ struct PlayBufferStop {
 std::optional<PlayBuffer> BuildPlayBuffer(const PlaySource& tune, std::uint32_t start, std::uint32_t end,
                                           double speed, MessageSink& messages, const PlayBufferStop& stop = {});
 
+// The bytes of the frames start..end of the tune (an end of 0: to the
+// tune's end), cut to the tune; empty without a block alignment.
+std::span<const std::uint8_t> StretchSamples(const PlaySource& tune, std::uint32_t start, std::uint32_t end);
+
 // The frames of the tune that the play buffer of start..end copies.
 std::uint64_t StretchFrames(const PlaySource& tune, std::uint32_t start, std::uint32_t end);
 

@@ -4,11 +4,43 @@
 #include "common/TextMarks.h"
 #include "common/ErrorReport.h"
 
+#include "audio/FrameStreams.h"
+#include "audio/LoopStream.h"
+
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace harkwell {
+
+namespace {
+
+// How far the player keeps ahead of what is heard: short, so that a speed
+// or transpose changed while a stretch plays is heard within a tenth of a
+// second; the sound server's own buffer lies behind it.
+constexpr int kStreamLeadMs = 50;
+
+// Speeds outside the musician's range are brought into it; one that is no
+// number plays at normal speed.
+double UsableSpeed(double speed)
+{
+    if (!std::isfinite(speed) || speed <= 0) return 1.0;
+    return std::clamp(speed, ListeningSettings::kMinSpeed, ListeningSettings::kMaxSpeed);
+}
+
+double UsableSemitones(const ListeningSettings& settings)
+{
+    const double semitones = settings.TransposeInSemitones();
+    const double most = ListeningSettings::kMaxSemitones + ListeningSettings::kMaxCents / 100.0;
+    return std::isfinite(semitones) ? std::clamp(semitones, -most, most) : 0.0;
+}
+
+double PitchScaleOf(const ListeningSettings& settings) { return std::exp2(UsableSemitones(settings) / 12.0); }
+
+double UsableGap(double seconds) { return std::isfinite(seconds) ? std::clamp(seconds, 0.0, 10.0) : 0.0; }
+
+}  // namespace
 
 PlaybackControl::PlaybackControl(WaveOutPort& port, MessageSink& messages, Hooks hooks)
     : port_(port), messages_(messages), hooks_(std::move(hooks))
@@ -43,15 +75,29 @@ std::function<void(std::function<void(PlaybackControl&)>)> PlaybackControl::Post
     };
 }
 
+ScoreBar PlaybackControl::Transposed(ScoreBar bar) const
+{
+    bar.transposition = MidiTransposition::Of(UsableSemitones(listening_));
+    return bar;
+}
+
+ScorePassage PlaybackControl::Transposed(ScorePassage passage) const
+{
+    passage.transposition = MidiTransposition::Of(UsableSemitones(listening_));
+    return passage;
+}
+
 void PlaybackControl::ToggleScore(const ScoreBar& bar)
 {
     if (bar.grid == nullptr) return;
-    ToggleSong([&bar](MidiTrackData& track) { BuildBarTrack(track, bar); });
+    const ScoreBar moved = Transposed(bar);
+    ToggleSong([&moved](MidiTrackData& track) { BuildBarTrack(track, moved); });
 }
 
 void PlaybackControl::ToggleScore(const ScorePassage& passage)
 {
-    ToggleSong([&passage](MidiTrackData& track) { BuildPassageTrack(track, passage); });
+    const ScorePassage moved = Transposed(passage);
+    ToggleSong([&moved](MidiTrackData& track) { BuildPassageTrack(track, moved); });
 }
 
 void PlaybackControl::ToggleSong(const std::function<void(MidiTrackData&)>& build)
@@ -96,7 +142,7 @@ void PlaybackControl::SyncPlay(const PlaySource& tune, std::uint32_t start, std:
 {
     if (bar.grid == nullptr) return;
     // The bar as it is now, with a grid of its own.
-    auto copy = std::make_shared<std::pair<ScoreGrid, ScoreBar>>(*bar.grid, bar);
+    auto copy = std::make_shared<std::pair<ScoreGrid, ScoreBar>>(*bar.grid, Transposed(bar));
     copy->second.grid = &copy->first;
     Sync(PlayMode::AnalyzeDialog, tune, start, end, speed,
          {[copy](std::uint32_t rate, std::uint32_t first) { return ScheduleBar(copy->second, rate, first); },
@@ -106,7 +152,7 @@ void PlaybackControl::SyncPlay(const PlaySource& tune, std::uint32_t start, std:
 void PlaybackControl::SyncPlay(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end,
                                double speed, const ScorePassage& passage)
 {
-    auto copy = std::make_shared<const ScorePassage>(passage);
+    auto copy = std::make_shared<const ScorePassage>(Transposed(passage));
     Sync(mode, tune, start, end, speed,
          {[copy](std::uint32_t rate, std::uint32_t first) { return SchedulePassage(*copy, rate, first); },
           [copy](PlaybackControl& self) { self.ToggleScore(*copy); }});
@@ -133,10 +179,11 @@ void PlaybackControl::EndSyncedScore()
     hooks_.scoreChanged(false);
 }
 
-std::shared_ptr<PlayOverlay> PlaybackControl::RenderSynced(const SyncedSong& song, const WaveFormat& format)
+std::shared_ptr<PlayOverlay> PlaybackControl::RenderSynced(const SyncedSong& song, const WaveFormat& format,
+                                                          std::uint32_t& minimumFrames)
 {
-    // A bar whose notes end after the stretch would be cut short: the buffer
-    // grows by silence, with time for the last notes to ring out.
+    // A bar whose notes end after the stretch would be cut short: the
+    // playback goes on in silence, with time for the last notes to ring out.
     constexpr double kRingSeconds = 1.5;
     if (renderer_ == nullptr || format.blockAlign == 0) return nullptr;
     const std::vector<TimedMidiMessage> messages = song.schedule(format.samplesPerSec, firstStretchFrame_);
@@ -144,14 +191,8 @@ std::shared_ptr<PlayOverlay> PlaybackControl::RenderSynced(const SyncedSong& son
     const auto frames = static_cast<std::uint32_t>(messages.back().frame + kRingSeconds * format.samplesPerSec);
     std::vector<float> stereo;
     if (!renderer_->Render(messages, format.samplesPerSec, frames, stereo)) return nullptr;
-    if (playFrames_ < frames) {
-        const std::size_t held = playBuffer_.size();
-        const std::size_t size = std::size_t{frames} * format.blockAlign;
-        // Without room for the ringing the bar plays beside the wave instead.
-        if (!playBuffer_.Grow(size)) return nullptr;
-        std::memset(playBuffer_.data() + held, format.bitsPerSample == 8 ? 0x80 : 0, size - held);
-        playFrames_ = frames;
-    }
+    minimumFrames = frames;
+    playFrames_ = std::max(playFrames_, frames);
     return std::make_shared<PlayOverlay>(std::move(stereo), 0);
 }
 
@@ -178,6 +219,16 @@ void PlaybackControl::Toggle(PlayMode mode, const PlaySource& tune, std::uint32_
     hooks_.changed();
 }
 
+std::shared_ptr<LiveListening> PlaybackControl::MakeLive(double speed) const
+{
+    auto live = std::make_shared<LiveListening>();
+    live->speed.store(UsableSpeed(speed));
+    live->pitchScale.store(PitchScaleOf(listening_));
+    live->loop.store(listening_.loop);
+    live->gapSeconds.store(UsableGap(listening_.loopGapSeconds));
+    return live;
+}
+
 void PlaybackControl::StartMode(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end,
                                 double speed, const SyncedSong* synced)
 {
@@ -186,16 +237,39 @@ void PlaybackControl::StartMode(PlayMode mode, const PlaySource& tune, std::uint
     mode_ = mode;
     hooks_.caption(mode, HARKWELL_TEXT("harkwell::Commands", "  Stop"));
     player_.reset();
+    copy_.reset();
+    timeline_.reset();
     if (tune.format.blockAlign == 0) return NotStarted();
-    const double seconds = static_cast<double>(StretchFrames(tune, start, end)) /
-                           std::max<std::uint32_t>(tune.format.samplesPerSec, 1);
+    const bool fine = listening_.engine == StretchEngine::Fine && hooks_.stretchers;
+    runningEngine_ = fine ? StretchEngine::Fine : StretchEngine::Splice;
+    live_ = MakeLive(speed);
+    const std::span<const std::uint8_t> bytes = StretchSamples(tune, start, end);
+    const std::uint16_t b = tune.format.blockAlign;
+    const auto firstTuneFrame = static_cast<std::uint32_t>(bytes.empty() ? 0 : (bytes.data() - tune.samples.data()) / b);
+    const std::uint64_t stretchFrames = bytes.size() / b;
+    if (fine || speed == 1.0 || stretchFrames == 0) {
+        // Nothing is built beforehand: the copy runs ahead of the playback.
+        copy_ = StretchCopy::Start(bytes.first(stretchFrames * b), b);
+        if (!copy_) {
+            ReportGeneralError(messages_, GeneralError::NeedsMoreMemory);
+            return NotStarted();
+        }
+        auto stretch = std::make_unique<StretchedStream>(copy_, tune.format, StretchedStream::Mapping{double(firstTuneFrame), 1.0},
+                                                         live_, fine, hooks_.stretchers);
+        if (!StartStream(std::move(stretch), tune.format, synced)) NotStarted();
+        return;
+    }
+    const double seconds = static_cast<double>(stretchFrames) / std::max<std::uint32_t>(tune.format.samplesPerSec, 1);
     if (seconds <= hooks_.inlineBuildSeconds) {
         // A play that cannot start leaves nothing playing.
         std::optional<PlayBuffer> buffer = BuildPlayBuffer(tune, start, end, speed, messages_);
-        if (!buffer || !StartPlayer(std::move(*buffer), tune.format, synced)) NotStarted();
+        if (!buffer || !StartSpliced(std::move(*buffer), tune.format, firstTuneFrame, stretchFrames, synced))
+            NotStarted();
         return;
     }
     buildFormat_ = tune.format;
+    buildFirstTuneFrame_ = firstTuneFrame;
+    buildStretchFrames_ = stretchFrames;
     buildSynced_.reset();
     if (synced != nullptr) buildSynced_ = *synced;
     const std::uint64_t generation = ++buildGeneration_;
@@ -222,6 +296,8 @@ void PlaybackControl::StopBuild()
 void PlaybackControl::LetGoOfTune()
 {
     HARKWELL_ASSERT_ON_OWNER(interfaceThread_);
+    // The running playback's copy completes; it plays on from it.
+    if (copy_) copy_->Finish();
     // Stopped builds may still be in their copy too.
     for (auto& [generation, build] : stoppedBuilds_) build->LetGoOfTune();
     if (!build_) return;
@@ -246,7 +322,8 @@ void PlaybackControl::OnBuilt(std::uint64_t generation, const std::shared_ptr<Ba
     build_.reset();  // its thread has done
     for (const auto& [text, kind] : result->messages) messages_.Show(text, kind);
     const std::optional<SyncedSong> synced = std::exchange(buildSynced_, std::nullopt);
-    if (!result->buffer || !StartPlayer(std::move(*result->buffer), buildFormat_, synced ? &*synced : nullptr))
+    if (!result->buffer || !StartSpliced(std::move(*result->buffer), buildFormat_, buildFirstTuneFrame_,
+                                         buildStretchFrames_, synced ? &*synced : nullptr))
         NotStarted();
     else if (synced && !syncedScore_)
         synced->alone(*this);  // no synth rendered the score: it plays beside the wave
@@ -272,18 +349,39 @@ void PlaybackControl::SetIdle()
     synced_ = false;
 }
 
-bool PlaybackControl::StartPlayer(PlayBuffer buffer, const WaveFormat& format, const SyncedSong* synced)
+bool PlaybackControl::StartSpliced(PlayBuffer buffer, const WaveFormat& format, std::uint32_t firstTuneFrame,
+                                   std::uint64_t stretchFrames, const SyncedSong* synced)
 {
-    playBuffer_ = std::move(buffer.bytes);
-    playFrames_ = buffer.frames;
-    firstStretchFrame_ = buffer.firstStretchFrame;
-    std::shared_ptr<PlayOverlay> overlay = synced ? RenderSynced(*synced, format) : nullptr;
+    // The spliced frames follow the tune at the speed they were made at.
+    const std::uint32_t spliced = buffer.frames - buffer.firstStretchFrame;
+    const double tunePerFrame = spliced == 0 ? 1.0 : static_cast<double>(stretchFrames) / spliced;
+    copy_ = StretchCopy::Adopt(std::move(buffer.bytes), std::size_t{buffer.firstStretchFrame} * format.blockAlign,
+                               format.blockAlign);
+    if (!copy_) return false;
+    // Only the transpose still applies: the speed is in the frames already.
+    auto stretch = std::make_unique<StretchedStream>(copy_, format, StretchedStream::Mapping{double(firstTuneFrame), tunePerFrame},
+                                                     live_, false, hooks_.stretchers);
+    return StartStream(std::move(stretch), format, synced);
+}
+
+bool PlaybackControl::StartStream(std::unique_ptr<StretchedStream> stretch, const WaveFormat& format,
+                                  const SyncedSong* synced)
+{
+    const auto lead = static_cast<std::uint32_t>(kLeadInBytes / format.blockAlign);
+    firstStretchFrame_ = lead;
+    auto stream = std::make_unique<LeadInStream>(lead, std::make_unique<LoopStream>(std::move(stretch), live_));
+    playFrames_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(stream->ExpectedFrames(), UINT32_MAX));
+    std::uint32_t minimumFrames = 0;
+    std::shared_ptr<PlayOverlay> overlay = synced ? RenderSynced(*synced, format, minimumFrames) : nullptr;
+    timeline_ = std::make_shared<HeardTimeline>();
+    WavePlayerSettings settings;
+    settings.leadMs = kStreamLeadMs;
     const std::uint64_t generation = ++generation_;
     // Both notices come from the player's threads; they are acted on in the
     // interface thread, and only while this control lives.
     const auto post = Poster();
     player_ = std::make_unique<WavePlayer>(
-        port_, messages_, format, playBuffer_.data(), playFrames_, WavePlayerSettings{},
+        port_, messages_, std::move(stream), settings,
         [post, generation](WaveBufferHeader* header) {
             post([generation, header](PlaybackControl& self) {
                 HARKWELL_ASSERT_ON_OWNER(self.interfaceThread_);
@@ -301,6 +399,8 @@ bool PlaybackControl::StartPlayer(PlayBuffer buffer, const WaveFormat& format, c
         },
         hooks_.sleep);
     if (overlay) player_->SetOverlay(overlay);
+    player_->SetMinimumFrames(minimumFrames);
+    player_->SetTimeline(timeline_);
     player_->SetLostNotice([post, generation] { post([generation](PlaybackControl& self) { self.OnLost(generation); }); });
     if (!player_->Play()) return false;
     if (overlay) {
@@ -310,6 +410,36 @@ bool PlaybackControl::StartPlayer(PlayBuffer buffer, const WaveFormat& format, c
         hooks_.scoreChanged(true);
     }
     return true;
+}
+
+std::optional<std::uint32_t> PlaybackControl::HeardTuneFrame() const
+{
+    HARKWELL_ASSERT_ON_OWNER(interfaceThread_);
+    if (!playing_ || !player_ || !timeline_ || !player_->IsPlaying()) return std::nullopt;
+    return timeline_->TuneFrameAt(port_.PlayedFrames());
+}
+
+void PlaybackControl::SetListening(const ListeningSettings& settings)
+{
+    HARKWELL_ASSERT_ON_OWNER(interfaceThread_);
+    listening_ = settings;
+    if (!live_) return;
+    // The engine and the speed stay as the running playback started.
+    live_->pitchScale.store(PitchScaleOf(listening_));
+    live_->loop.store(listening_.loop);
+    live_->gapSeconds.store(UsableGap(listening_.loopGapSeconds));
+}
+
+void PlaybackControl::ChangeRunningSpeed(double speed)
+{
+    HARKWELL_ASSERT_ON_OWNER(interfaceThread_);
+    // A spliced stretch was made at its speed before it played: the new
+    // speed is the caller's to pass to the next Play.
+    if (!playing_ || !live_ || runningEngine_ != StretchEngine::Fine) return;
+    // A bar mixed in for Sync Play was rendered at the speed it started with:
+    // the wave keeps it too, so that both stay together.
+    if (syncedScore_) return;
+    live_->speed.store(UsableSpeed(speed));
 }
 
 void PlaybackControl::OnEnded(std::uint64_t generation)

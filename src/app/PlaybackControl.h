@@ -3,7 +3,13 @@
 #include "app/BackgroundPlayBuffer.h"
 #include "app/PlayBuffer.h"
 #include "app/ScoreSong.h"
+#include "audio/HeardTimeline.h"
+#include "audio/ListeningSettings.h"
+#include "audio/LiveListening.h"
 #include "audio/PlayOverlay.h"
+#include "audio/StretchCopy.h"
+#include "audio/StretchedStream.h"
+#include "audio/TimeStretcher.h"
 #include "audio/WaveFormat.h"
 #include "audio/WaveOutPort.h"
 #include "audio/WavePlayer.h"
@@ -32,21 +38,26 @@ enum class PlayMode { Main = 0, AreaPanel = 1, AnalyzeDialog = 2, AreaList = 3, 
 // The one owner of what plays. Each window's Play command starts its
 // stretch, stops the playback it may stop, or is refused with "Now playing."
 // while another window's stretch plays. Every stretch plays from a copy of
-// its own (4096 bytes of silence, then the stretch at the chosen speed), so
-// loading another tune does not disturb it. Beside the wave, the written bar
-// plays as a song through the MIDI output. Played with the wave (Sync Play),
-// the bar is rendered beforehand and mixed into the wave's own frames, its
-// first sixteenth on the stretch's first frame: both leave through one
+// its own, so loading another tune does not disturb it: 4096 bytes of
+// silence, then the stretch as it is heard. The player pulls its frames as
+// it plays them: the stretch exactly as it is at speed 1 with no transpose,
+// through the fine stretcher otherwise (the "Fine" engine), or spliced
+// beforehand to its speed (the "Splice" engine), repeated while the loop is
+// on. Beside the wave, the written bar plays as a song through the MIDI
+// output, moved by the transpose as the wave is. Played with the wave (Sync
+// Play), the bar is rendered beforehand and mixed into the wave's own frames,
+// its first sixteenth on the stretch's first frame: both leave through one
 // stream and are heard together, whatever the sound server's latency.
 //
-// A stretch longer than a few seconds has its play buffer built on a thread of
-// its own: the Play button says "  Stop" at once, the window stays
-// responsive, and the sound starts when the buffer is ready. Stop meanwhile
-// ends the build.
+// A spliced stretch longer than a few seconds is built on a thread of its
+// own: the Play button says "  Stop" at once, the window stays responsive,
+// and the sound starts when the stretch is ready. Stop meanwhile ends the
+// build. The fine engine builds nothing beforehand and starts at once.
 //
 // Threads: every call is made on the interface thread. The player's notices
 // arrive on its worker, and a built buffer on its build's thread; `post`
-// carries both to the interface thread.
+// carries both to the interface thread. Settings changed while a stretch
+// plays reach the worker through atomics.
 class PlaybackControl {
 public:
     static constexpr std::size_t kLeadInBytes = PlayBuffer::kLeadInBytes;
@@ -70,6 +81,9 @@ public:
         // Stretches of up to this many seconds of the tune have their play
         // buffer built at once; longer ones on a thread of their own.
         double inlineBuildSeconds = 10.0;
+        // Makes the fine engine's stretchers. Without it the fine engine is
+        // not there, and stretches play through the splicer.
+        TimeStretcherFactory stretchers = {};
     };
 
     PlaybackControl(WaveOutPort& port, MessageSink& messages, Hooks hooks);
@@ -107,6 +121,26 @@ public:
     // The frame of the play buffer on which the stretch (and a synced bar) begins.
     std::uint32_t FirstStretchFrame() const { return firstStretchFrame_; }
 
+    // The engine, loop, gap and transpose of the next Play; the loop, gap and
+    // transpose apply to the running playback too. The transpose moves the
+    // score's sound as well (the written notes stay as they are). The speed
+    // is not taken from here: each Play brings its own, and
+    // ChangeRunningSpeed changes the running one.
+    void SetListening(const ListeningSettings& settings);
+    const ListeningSettings& Listening() const { return listening_; }
+    // The running stretch changes speed within a tenth of a second with the
+    // fine engine. A spliced stretch is made at its speed before it plays, so
+    // with the splicer the speed takes effect at the next Play; so it does
+    // while a Sync Play's bar, rendered at its speed, sounds with the wave.
+    void ChangeRunningSpeed(double speed);
+    // The engine of the running (or last) playback.
+    StretchEngine RunningEngine() const { return runningEngine_; }
+    // The tune's frame heard now, from what the output has played, mapped
+    // back through speed changes and repeats; none when nothing plays, in the
+    // lead-in, and in a loop's gap. Cheap: the interface thread may ask it
+    // for every picture it draws.
+    std::optional<std::uint32_t> HeardTuneFrame() const;
+
     // The samples given to Toggle or SyncPlay are about to go: a play buffer
     // still being built from them stops, and nothing plays.
     void LetGoOfTune();
@@ -117,7 +151,8 @@ public:
     // Whether the running playback waits for its play buffer to be built.
     bool IsPreparing() const { return build_ != nullptr; }
     PlayMode Mode() const { return mode_; }
-    // Frames of the running (or last) play buffer, lead-in included.
+    // Frames of one pass of the running (or last) playback, lead-in
+    // included, as far as can be told when it started.
     std::uint32_t PlayFrames() const { return playFrames_; }
 
     // Which modes' playbacks the mode's Play button stops.
@@ -140,17 +175,28 @@ private:
     // The mode's playback begins: its caption, a new player, and back to idle when it cannot.
     void StartMode(PlayMode mode, const PlaySource& tune, std::uint32_t start, std::uint32_t end, double speed,
                    const SyncedSong* synced);
-    // The player starts on the buffer, with the synced song mixed in.
-    [[nodiscard]] bool StartPlayer(PlayBuffer buffer, const WaveFormat& format, const SyncedSong* synced);
+    // The player starts on the spliced buffer of the stretch from tune frame
+    // `firstTuneFrame` of `stretchFrames` frames, with the synced song mixed in.
+    [[nodiscard]] bool StartSpliced(PlayBuffer buffer, const WaveFormat& format, std::uint32_t firstTuneFrame,
+                                    std::uint64_t stretchFrames, const SyncedSong* synced);
+    // The player starts on the stretch, after the lead-in, in the loop.
+    [[nodiscard]] bool StartStream(std::unique_ptr<StretchedStream> stretch, const WaveFormat& format,
+                                   const SyncedSong* synced);
     // A play buffer built on its thread has come.
     void OnBuilt(std::uint64_t generation, const std::shared_ptr<BackgroundPlayBuffer::Result>& result);
     // The build of the running playback stops; its thread is joined when its result comes.
     void StopBuild();
     // A playback that did not start: back to idle.
     void NotStarted();
-    // The bar rendered to lie over the play buffer from the stretch's first
-    // frame, which grows to hold it; null without a synth.
-    std::shared_ptr<PlayOverlay> RenderSynced(const SyncedSong& song, const WaveFormat& format);
+    // The bar rendered to lie over the playback from the stretch's first
+    // frame, and the frames the playback needs to hold it; null without a synth.
+    std::shared_ptr<PlayOverlay> RenderSynced(const SyncedSong& song, const WaveFormat& format,
+                                              std::uint32_t& minimumFrames);
+    // The settings the running playback starts with.
+    std::shared_ptr<LiveListening> MakeLive(double speed) const;
+    // The score moved by the transpose.
+    ScoreBar Transposed(ScoreBar bar) const;
+    ScorePassage Transposed(ScorePassage passage) const;
     // The synced bar has sounded to its end, or the wave under it stopped.
     void EndSyncedScore();
     void OnEnded(std::uint64_t generation);
@@ -169,7 +215,13 @@ private:
     bool playing_ = false;
     bool synced_ = false;  // the running playback was started by Sync Play
     PlayMode mode_ = PlayMode::Main;
-    ByteBlock playBuffer_;
+    ListeningSettings listening_;
+    StretchEngine runningEngine_ = StretchEngine::Fine;
+    // What the running playback reads while it plays: its settings, its copy
+    // of the stretch, and where the worker notes which tune frames it wrote.
+    std::shared_ptr<LiveListening> live_;
+    std::shared_ptr<StretchCopy> copy_;
+    std::shared_ptr<HeardTimeline> timeline_;
     std::uint32_t playFrames_ = 0;
     std::uint32_t firstStretchFrame_ = 0;
     // Tells the notices of an earlier player from those of the running one.
@@ -191,6 +243,8 @@ private:
     std::uint64_t buildGeneration_ = 0;
     std::vector<std::pair<std::uint64_t, std::unique_ptr<BackgroundPlayBuffer>>> stoppedBuilds_;
     WaveFormat buildFormat_;
+    std::uint32_t buildFirstTuneFrame_ = 0;
+    std::uint64_t buildStretchFrames_ = 0;
     std::optional<SyncedSong> buildSynced_;
     // Posted notices run only while this control lives.
     std::shared_ptr<PlaybackControl*> self_ = std::make_shared<PlaybackControl*>(this);

@@ -13,6 +13,38 @@ constexpr std::int32_t kVelocity = 127;
 constexpr std::int32_t kChannel = 0;
 constexpr double kTicksPerQuarter = 960.0;
 
+// The channel's bend from the start, when the transposition has cents.
+void AddStartBend(MidiTrackData& track, const MidiTransposition& transposition)
+{
+    if (transposition.bend == MidiTransposition::kCentreBend) return;
+    auto event = std::make_unique<MidiEvent>(0);
+    event->kind = event_kind::kPitchBend;
+    event->channel = kChannel;
+    // Played as (status, note, value): the low seven bits first.
+    event->note = transposition.BendLow();
+    event->value = transposition.BendHigh();
+    (void)track.InsertEvent(track.Count() - 1, 1, std::move(event));  // a full table has said so
+}
+
+// The track's end, with the bend back at the centre for what plays next.
+void EndTrack(MidiTrackData& track, const MidiTransposition& transposition, std::int32_t delta)
+{
+    if (transposition.bend != MidiTransposition::kCentreBend) {
+        auto event = std::make_unique<MidiEvent>(delta);
+        event->kind = event_kind::kPitchBend;
+        event->channel = kChannel;
+        event->note = MidiTransposition::kCentreBend & 0x7F;
+        event->value = MidiTransposition::kCentreBend >> 7;
+        if (track.AppendEvent(std::move(event))) delta = 0;
+    }
+    track.AppendEndOfTrack(delta);
+}
+
+std::uint32_t PackBend(const MidiTransposition& transposition)
+{
+    return PackShortMessage(0xE0 | kChannel, transposition.BendLow(), transposition.BendHigh());
+}
+
 }  // namespace
 
 std::int32_t ScoreTempo(const SeparatorTable& table, std::int32_t position, std::uint32_t sampleRate,
@@ -30,6 +62,7 @@ void BuildBarTrack(MidiTrackData& track, const ScoreBar& bar)
 {
     track.AppendTempo(bar.microsecondsPerQuarter);
     track.AddProgramChange(kChannel, bar.program);
+    AddStartBend(track, bar.transposition);
     std::int32_t delta = 0;
     for (int p = 0; p < bar.grid->BarLength(); ++p) {
         const ScoreGrid::Position& position = bar.grid->At(p);
@@ -37,12 +70,12 @@ void BuildBarTrack(MidiTrackData& track, const ScoreBar& bar)
         for (int i = 0; i < position.count; ++i) {
             const int entry = position.entries[static_cast<std::size_t>(i)];
             if (entry < 0) break;  // a rest or a hold
-            track.AddNote(kChannel, delta, entry, kVelocity, duration);
+            track.AddNote(kChannel, delta, bar.transposition.Note(entry), kVelocity, duration);
             delta = 0;
         }
         delta += ScoreGrid::kSixteenthTicks;
     }
-    track.AppendEndOfTrack(delta);
+    EndTrack(track, bar.transposition, delta);
 }
 
 std::uint32_t FrameOfTick(const ScoreBar& bar, std::uint32_t sampleRate, std::uint32_t firstFrame, std::int64_t tick)
@@ -73,6 +106,7 @@ std::vector<TimedMidiMessage> ScheduleBar(const ScoreBar& bar, std::uint32_t sam
     std::vector<TimedMidiMessage> messages;
     if (bar.grid == nullptr) return messages;
     messages.push_back({firstFrame, PackShortMessage(0xC0 | kChannel, bar.program & 0x7F, 0)});
+    if (bar.transposition.bend != MidiTransposition::kCentreBend) messages.push_back({firstFrame, PackBend(bar.transposition)});
     for (int p = 0; p < bar.grid->BarLength(); ++p) {
         const ScoreGrid::Position& position = bar.grid->At(p);
         const std::int64_t on = std::int64_t{p} * ScoreGrid::kSixteenthTicks;
@@ -80,8 +114,9 @@ std::vector<TimedMidiMessage> ScheduleBar(const ScoreBar& bar, std::uint32_t sam
         for (int i = 0; i < position.count; ++i) {
             const int entry = position.entries[static_cast<std::size_t>(i)];
             if (entry < 0) break;  // a rest or a hold
-            messages.push_back({FrameOfTick(bar, sampleRate, firstFrame, on), PackShortMessage(0x90 | kChannel, entry, kVelocity)});
-            messages.push_back({FrameOfTick(bar, sampleRate, firstFrame, off), PackShortMessage(0x80 | kChannel, entry, 0)});
+            const int key = bar.transposition.Note(entry);
+            messages.push_back({FrameOfTick(bar, sampleRate, firstFrame, on), PackShortMessage(0x90 | kChannel, key, kVelocity)});
+            messages.push_back({FrameOfTick(bar, sampleRate, firstFrame, off), PackShortMessage(0x80 | kChannel, key, 0)});
         }
     }
     OrderMessages(messages);
@@ -120,13 +155,14 @@ void BuildPassageTrack(MidiTrackData& track, const ScorePassage& passage)
 {
     track.AppendTempo(passage.microsecondsPerQuarter);
     track.AddProgramChange(kChannel, passage.program);
+    AddStartBend(track, passage.transposition);
     std::int64_t last = 0;
     for (const ScoreNote& note : passage.notes) {
-        track.AddNote(kChannel, static_cast<std::int32_t>(note.on - last), note.key, kVelocity,
+        track.AddNote(kChannel, static_cast<std::int32_t>(note.on - last), passage.transposition.Note(note.key), kVelocity,
                       static_cast<std::int32_t>(std::max<std::int64_t>(note.off - note.on, 1)));
         last = note.on;
     }
-    track.AppendEndOfTrack(static_cast<std::int32_t>(std::max<std::int64_t>(passage.endTick - last, 0)));
+    EndTrack(track, passage.transposition, static_cast<std::int32_t>(std::max<std::int64_t>(passage.endTick - last, 0)));
 }
 
 std::vector<TimedMidiMessage> SchedulePassage(const ScorePassage& passage, std::uint32_t sampleRate,
@@ -136,11 +172,14 @@ std::vector<TimedMidiMessage> SchedulePassage(const ScorePassage& passage, std::
     // Timed as a bar of the passage's tempo is.
     const ScoreBar timing{nullptr, passage.microsecondsPerQuarter, passage.program};
     messages.push_back({firstFrame, PackShortMessage(0xC0 | kChannel, passage.program & 0x7F, 0)});
+    if (passage.transposition.bend != MidiTransposition::kCentreBend)
+        messages.push_back({firstFrame, PackBend(passage.transposition)});
     for (const ScoreNote& note : passage.notes) {
+        const int key = passage.transposition.Note(note.key);
         messages.push_back({FrameOfTick(timing, sampleRate, firstFrame, note.on),
-                            PackShortMessage(0x90 | kChannel, note.key, kVelocity)});
+                            PackShortMessage(0x90 | kChannel, key, kVelocity)});
         messages.push_back({FrameOfTick(timing, sampleRate, firstFrame, note.off),
-                            PackShortMessage(0x80 | kChannel, note.key, 0)});
+                            PackShortMessage(0x80 | kChannel, key, 0)});
     }
     OrderMessages(messages);
     return messages;

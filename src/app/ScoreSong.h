@@ -4,6 +4,7 @@
 #include "areas/SeparatorTable.h"
 #include "score/MidiRenderer.h"
 #include "score/MidiTrackData.h"
+#include "score/MidiTransposition.h"
 #include "transcription/TuneMeasures.h"
 
 #include <cstdint>
@@ -17,6 +18,8 @@ struct ScoreBar {
     const ScoreGrid* grid = nullptr;
     std::int32_t microsecondsPerQuarter = 500000;
     std::int32_t program = 0;
+    // How the bar sounds moved from what is written (the written notes stay).
+    MidiTransposition transposition{};
 };
 
 // Microseconds per quarter note of the separator in force at `position`
@@ -26,7 +29,9 @@ std::int32_t ScoreTempo(const SeparatorTable& table, std::int32_t position, std:
 
 // The bar into a track at division 960: the tempo, the program on channel 0,
 // then every note of the grid with its length, a sixteenth 240 ticks; the
-// track ends with the bar, as long as its time signature makes it.
+// track ends with the bar, as long as its time signature makes it. A
+// transposition moves each note, and its cents bend the channel from the
+// start to the end, where the bend goes back to the centre.
 void BuildBarTrack(MidiTrackData& track, const ScoreBar& bar);
 
 // The bar's messages at frames of a sound at `sampleRate`, its first
@@ -51,6 +56,7 @@ struct ScorePassage {
     std::int64_t endTick = 0;      // the passage ends with its last note
     std::int32_t microsecondsPerQuarter = 500000;
     std::int32_t program = 0;
+    MidiTransposition transposition{};  // as the bar's
 };
 
 // The notes of the written bars from measure `first` on, from its first frame.

@@ -1,5 +1,10 @@
 #include "audio/WavePlayer.h"
 
+#include "audio/FrameStreams.h"
+#include "audio/SampleFormat.h"
+
+#include <cstring>
+
 #include <algorithm>
 #include <pthread.h>
 #include <sched.h>
@@ -50,19 +55,29 @@ void RaiseThreadPriority()
 
 }  // namespace
 
+WavePlayer::WavePlayer(WaveOutPort& port, MessageSink& messages, std::unique_ptr<FrameStream> stream,
+                       const WavePlayerSettings& settings, DoneRoute doneRoute, Progress progress, Sleep sleep)
+    : device_(port, messages, settings.deviceId, stream->Format(), settings.bufferSize, settings.bufferCount),
+      format_(stream->Format()), stream_(std::move(stream)), settings_(settings),
+      lead_(static_cast<std::uint32_t>((settings.leadMs > 0 ? settings.leadMs : settings.tailWaitMs + settings.stepIntervalMs) *
+                                       0.001 * format_.samplesPerSec)),
+      writeCursor_(FramesPerBuffer(settings, format_), settings.bufferCount),
+      targetCursor_(FramesPerBuffer(settings, format_), settings.bufferCount),
+      stepFrames_(std::max<std::uint32_t>(1, static_cast<std::uint32_t>(settings.stepIntervalMs * 0.001 * format_.samplesPerSec))),
+      silenceFrames_(std::min<std::uint32_t>(lead_ + stepFrames_, FramesPerBuffer(settings, format_) * settings.bufferCount / 2)),
+      silence_(std::size_t{silenceFrames_} * format_.blockAlign, format_.bitsPerSample == 8 ? std::uint8_t{0x80} : std::uint8_t{0}),
+      doneRoute_(std::move(doneRoute)),
+      progress_(std::move(progress)), sleep_(std::move(sleep))
+{
+    // A step writes at most the whole ring.
+    pulled_.resize(std::size_t{FramesPerBuffer(settings_, format_)} * settings_.bufferCount * format_.blockAlign);
+}
+
 WavePlayer::WavePlayer(WaveOutPort& port, MessageSink& messages, const WaveFormat& format, const std::uint8_t* frames,
                        std::uint32_t totalFrames, const WavePlayerSettings& settings, DoneRoute doneRoute,
                        Progress progress, Sleep sleep)
-    : device_(port, messages, settings.deviceId, format, settings.bufferSize, settings.bufferCount),
-      format_(format), frames_(frames), totalFrames_(totalFrames), settings_(settings),
-      lead_(static_cast<std::uint32_t>((settings.tailWaitMs + settings.stepIntervalMs) * 0.001 * format.samplesPerSec)),
-      writeCursor_(FramesPerBuffer(settings, format), settings.bufferCount),
-      targetCursor_(FramesPerBuffer(settings, format), settings.bufferCount),
-      stepFrames_(std::max<std::uint32_t>(1, static_cast<std::uint32_t>(settings.stepIntervalMs * 0.001 * format.samplesPerSec))),
-      silenceFrames_(std::min<std::uint32_t>(lead_ + stepFrames_, FramesPerBuffer(settings, format) * settings.bufferCount / 2)),
-      silence_(std::size_t{silenceFrames_} * format.blockAlign, format.bitsPerSample == 8 ? std::uint8_t{0x80} : std::uint8_t{0}),
-      doneRoute_(std::move(doneRoute)),
-      progress_(std::move(progress)), sleep_(std::move(sleep))
+    : WavePlayer(port, messages, std::make_unique<BlockStream>(format, frames, totalFrames), settings,
+                 std::move(doneRoute), std::move(progress), std::move(sleep))
 {
 }
 
@@ -78,9 +93,20 @@ void WavePlayer::SetOverlay(std::shared_ptr<PlayOverlay> overlay)
     HARKWELL_ASSERT_ON_OWNER(owner_);
     if (playing_) return;
     overlay_ = std::move(overlay);
-    // A step writes at most the whole ring.
-    if (overlay_)
-        mixed_.resize(std::size_t{FramesPerBuffer(settings_, format_)} * settings_.bufferCount * format_.blockAlign);
+}
+
+void WavePlayer::SetTimeline(std::shared_ptr<HeardTimeline> timeline)
+{
+    HARKWELL_ASSERT_ON_OWNER(owner_);
+    if (playing_) return;
+    timeline_ = std::move(timeline);
+}
+
+void WavePlayer::SetMinimumFrames(std::uint32_t frames)
+{
+    HARKWELL_ASSERT_ON_OWNER(owner_);
+    if (playing_) return;
+    minimumFrames_ = frames;
 }
 
 void WavePlayer::SetLostNotice(Lost lost)
@@ -99,6 +125,7 @@ bool WavePlayer::Play()
     if (!device_.QueueAll()) return false;
     device_.Restart();
     written_ = 0;
+    ended_ = false;
     writeCursor_.Set(0);
     lastPlayed_ = 0;
     stalledMs_ = 0;
@@ -139,22 +166,25 @@ void WavePlayer::Step()
         return;
     }
     targetCursor_.Set(played + lead_);
-    std::int64_t n = writeCursor_.DistanceTo(targetCursor_);
+    const std::int64_t n = writeCursor_.DistanceTo(targetCursor_);
     const std::uint32_t written = written_;
-    n = std::min<std::int64_t>(n, totalFrames_ - written);
-    if (n > 0) {
-        const std::uint8_t* from = frames_ + std::size_t{written} * format_.blockAlign;
-        const std::size_t bytes = static_cast<std::size_t>(n) * format_.blockAlign;
-        if (overlay_ && bytes <= mixed_.size()) {
-            std::copy_n(from, bytes, mixed_.begin());
-            overlay_->MixInto(written, mixed_.data(), static_cast<std::uint32_t>(n), format_);
-            from = mixed_.data();
+    if (n > 0 && !ended_) {
+        const std::uint32_t got = Pull(static_cast<std::uint32_t>(n));
+        if (got > 0) {
+            if (overlay_) overlay_->MixInto(written, pulled_.data(), got, format_);
+            device_.WriteFrames(writeCursor_.Index(), writeCursor_.Offset(), pulled_.data(), got);
         }
-        device_.WriteFrames(writeCursor_.Index(), writeCursor_.Offset(), from, static_cast<std::uint32_t>(n));
-        written_ = written + static_cast<std::uint32_t>(n);
-        endPosition_ = writeCursor_.Absolute() + static_cast<std::uint32_t>(n);
+        if (timeline_) {
+            std::uint64_t first = written;
+            for (const HeardSpan& span : spans_) {
+                timeline_->Note(first, span);
+                first += span.frames;
+            }
+        }
+        written_ = written + got;
+        endPosition_ = writeCursor_.Absolute() + got;
         std::uint32_t markedEnd = endPosition_;
-        if (written_ >= totalFrames_) {
+        if (ended_) {
             // Past the last frame the ring still holds what it played a turn
             // ago: silence it, so nothing old sounds before the stop.
             RingCursor after(writeCursor_);
@@ -165,7 +195,7 @@ void WavePlayer::Step()
         device_.MarkWritten(markedEnd);
     }
     writeCursor_.CopyFrom(targetCursor_);
-    if (written_ >= totalFrames_) {
+    if (ended_) {
         sleep_(settings_.tailWaitMs);
         // The lead runs one step further than the tail wait: let the last
         // frames sound before stopping, for at most one lead more.
@@ -175,7 +205,31 @@ void WavePlayer::Step()
             sleep_(settings_.stepIntervalMs);
         Stop();
     }
-    if (progress_) progress_(written_, totalFrames_);
+    if (progress_) {
+        const std::uint32_t total =
+            ended_ ? written_.load()
+                   : static_cast<std::uint32_t>(std::clamp<std::uint64_t>(
+                         std::max<std::uint64_t>(stream_->ExpectedFrames(), minimumFrames_), written_ + 1ull, UINT32_MAX));
+        progress_(written_, total);
+    }
+}
+
+std::uint32_t WavePlayer::Pull(std::uint32_t frames)
+{
+    spans_.clear();
+    frames = std::min<std::uint32_t>(frames, static_cast<std::uint32_t>(pulled_.size() / std::max<std::uint16_t>(format_.blockAlign, 1)));
+    std::uint32_t got = streamEnded_ ? 0 : stream_->Read(pulled_.data(), frames, spans_);
+    if (got < frames) streamEnded_ = true;
+    const std::uint32_t written = written_;
+    if (streamEnded_ && written + got < minimumFrames_) {
+        const std::uint32_t pad = std::min(frames - got, minimumFrames_ - written - got);
+        std::memset(pulled_.data() + std::size_t{got} * format_.blockAlign, SilenceByte(format_.bitsPerSample),
+                    std::size_t{pad} * format_.blockAlign);
+        AppendSpan(spans_, {pad, 0, 0});
+        got += pad;
+    }
+    if (streamEnded_ && written + got >= minimumFrames_ && got < frames) ended_ = true;
+    return got;
 }
 
 void WavePlayer::Stop()

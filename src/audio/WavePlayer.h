@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/FrameStream.h"
+#include "audio/HeardTimeline.h"
 #include "audio/PlayOverlay.h"
 #include "audio/WaveOutDevice.h"
 #include "common/ThreadChecker.h"
@@ -46,11 +48,16 @@ struct WavePlayerSettings {
     std::uint32_t bufferCount = 8;
     int tailWaitMs = 100;
     int stepIntervalMs = 10;
+    // How far ahead of the played position the ring is kept filled; 0 for
+    // the tail wait and one step. A short lead lets a change of what the
+    // stream makes be heard sooner.
+    int leadMs = 0;
 };
 
-// Plays a block of frames once through a wave output device: a worker keeps
-// the ring filled a lead ahead of the played position, and the player stops
-// itself after the last frame has had time to sound. It stops as well when
+// Plays a stream of frames once through a wave output device: a worker pulls
+// frames from the stream and keeps the ring filled a lead ahead of the
+// played position, and the player stops itself after the stream's last frame
+// has had time to sound. It stops as well when
 // the output is lost: the port says it stopped playing, or its played
 // position stands still for kStallLimitMs while it holds buffers to play
 // (a ring that ran dry because nobody requeued it is not a lost output).
@@ -59,7 +66,8 @@ public:
     // How long the played position may stand still, in the worker's waits.
     static constexpr int kStallLimitMs = 2000;
 
-    // Told after every step, on the worker: frames written and frames in all.
+    // Told after every step, on the worker: frames written and frames in all
+    // (as far as the stream can tell; once it has ended, what it gave).
     using Progress = std::function<void(std::uint32_t written, std::uint32_t total)>;
     // Carries a played buffer's notice to where OnBufferDone is to run.
     using DoneRoute = std::function<void(WaveBufferHeader* header)>;
@@ -68,7 +76,9 @@ public:
     // Told on the worker, once, when the player stopped because the output was lost.
     using Lost = std::function<void()>;
 
-    // `frames` must stay alive until the player is gone.
+    WavePlayer(WaveOutPort& port, MessageSink& messages, std::unique_ptr<FrameStream> stream,
+               const WavePlayerSettings& settings, DoneRoute doneRoute, Progress progress, Sleep sleep);
+    // A block of frames played as it is; `frames` must stay alive until the player is gone.
     WavePlayer(WaveOutPort& port, MessageSink& messages, const WaveFormat& format, const std::uint8_t* frames,
                std::uint32_t totalFrames, const WavePlayerSettings& settings, DoneRoute doneRoute, Progress progress,
                Sleep sleep);
@@ -79,6 +89,11 @@ public:
 
     // A sound to add to the frames as they are written; set before Play.
     void SetOverlay(std::shared_ptr<PlayOverlay> overlay);
+    // Where the worker notes which tune frames it writes; set before Play.
+    void SetTimeline(std::shared_ptr<HeardTimeline> timeline);
+    // The stream is followed by silence up to this many frames in all (a
+    // sound laid over it rings out); set before Play.
+    void SetMinimumFrames(std::uint32_t frames);
     // Who hears of a lost output; set before Play.
     void SetLostNotice(Lost lost);
     // Starts playing; false when the device refused (its message says why).
@@ -99,11 +114,20 @@ private:
     // The output stopped playing by itself, judged from the played position
     // `played` of this step. The worker's.
     bool OutputLost(std::uint32_t played);
+    // Up to `frames` frames from the stream into the scratch, then silence up
+    // to the minimum; fewer only when all has been given.
+    std::uint32_t Pull(std::uint32_t frames);
 
     WaveOutDevice device_;
     WaveFormat format_;
-    const std::uint8_t* frames_;
-    std::uint32_t totalFrames_;
+    std::unique_ptr<FrameStream> stream_;
+    std::shared_ptr<HeardTimeline> timeline_;
+    std::uint32_t minimumFrames_ = 0;
+    // The worker's: frames pulled, what they sound, whether the stream has ended.
+    std::vector<std::uint8_t> pulled_;
+    std::vector<HeardSpan> spans_;
+    bool streamEnded_ = false;
+    bool ended_ = false;
     WavePlayerSettings settings_;
     std::uint32_t lead_;
     RingCursor writeCursor_;
@@ -113,7 +137,6 @@ private:
     std::uint32_t silenceFrames_;     // silence written after the last frame
     std::vector<std::uint8_t> silence_;
     std::shared_ptr<PlayOverlay> overlay_;
-    std::vector<std::uint8_t> mixed_;  // the worker's: frames with the overlay added
     std::atomic<std::uint32_t> written_ = 0;
     std::atomic<bool> playing_ = false;
     std::atomic<bool> lost_ = false;

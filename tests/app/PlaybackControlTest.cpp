@@ -269,12 +269,17 @@ TEST_F(PlaybackControlTest, ALostOutputEndsThePlaybackWithAMessageAndTheWindowsI
     }
 }
 
-// A stretch of more than a few seconds (a whole tune with no mark, say) has
-// its play buffer built on a thread of its own: Play returns at once.
+// A stretch of more than a few seconds (a whole tune with no mark, say) is
+// spliced on a thread of its own: Play returns at once. At speed 1 nothing
+// is built: the stretch streams from its copy.
 TEST_F(PlaybackControlTest, ALongStretchIsBuiltOffTheInterfaceThreadAndPlaysWhenReady)
 {
     MakeTune(15 * 44'100);
-    for (double speed : {1.0, 0.5}) {
+    control_.Toggle(PlayMode::Main, Tune(), 0, 0, 1.0);
+    EXPECT_FALSE(control_.IsPreparing());
+    EXPECT_EQ(control_.PlayFrames(), 15 * 44'100 + kLeadInFrames);
+    control_.Toggle(PlayMode::Main, Tune(), 0, 0, 1.0);
+    for (double speed : {0.5}) {
         SCOPED_TRACE(speed);
         port_.played.clear();
         const int changes = changes_;

@@ -148,6 +148,48 @@ TEST_F(ScorePlaybackTest, TheBarPlaysItsNotesOnTheTemposGridAndEndsByItself)
     EXPECT_TRUE(messages_.messages.empty());
 }
 
+// The transpose moves what the bar sounds, alone or rendered for Sync Play:
+// its notes by whole semitones, the cents as a bend of its channel, which
+// goes back to the centre when the song ends. What is written stays.
+TEST_F(ScorePlaybackTest, TheTransposeMovesTheBarsSoundAndLeavesItsNotesWritten)
+{
+    ListeningSettings listening;
+    listening.transposeSemitones = 3;
+    listening.transposeCents = 25;
+    control_.SetListening(listening);
+    const ScoreGrid written = grid_;
+    // +25 cents over a bend range of two semitones: 8192 + 1024, sent low seven bits first.
+    const std::vector<std::uint8_t> bend{0xE0, 9216 & 0x7F, 9216 >> 7};
+    const std::vector<std::uint8_t> centre{0xE0, 0, 64};
+
+    control_.ToggleScore({&grid_, 500000, 5});
+    timers_.AdvanceBy(5000);
+    ASSERT_TRUE(ui_.RunUntil([&] { return !control_.IsScorePlaying(); }));
+    EXPECT_EQ(Notes(), (std::vector<NoteRow>{{0x90, 63, 0}, {0x90, 67, 0}, {0x80, 63, 500}, {0x80, 67, 500},
+                                             {0x90, 70, 1000}, {0x80, 70, 1250}}));
+    const auto all = devices_.Messages();
+    const auto bent = std::find_if(all.begin(), all.end(), [&](const auto& m) { return !m.isLong && m.bytes == bend; });
+    const auto firstNote = std::find_if(all.begin(), all.end(), [](const auto& m) { return !m.isLong && m.bytes[0] == 0x90; });
+    ASSERT_NE(bent, all.end());
+    ASSERT_NE(firstNote, all.end());
+    EXPECT_LE(bent->timeMs, firstNote->timeMs) << "the bend comes before the notes";
+    const auto shorts = devices_.Shorts();
+    const auto lastBend = std::find_if(shorts.rbegin(), shorts.rend(), [](const auto& m) { return m[0] == 0xE0; });
+    ASSERT_NE(lastBend, shorts.rend());
+    EXPECT_EQ(*lastBend, centre) << "and goes back when the song ends";
+    EXPECT_EQ(grid_.At(8).entries[0], 67) << "the written note stays";
+
+    control_.SyncPlay(Silence(), 0, 4410, 1.0, {&grid_, 500000, 5});
+    ASSERT_TRUE(RunUntilIdle());
+    std::vector<std::uint32_t> rendered;
+    for (const TimedMidiMessage& m : renderer_.rendered) rendered.push_back(m.packed);
+    EXPECT_NE(std::find(rendered.begin(), rendered.end(), PackShortMessage(0xE0, bend[1], bend[2])), rendered.end());
+    EXPECT_NE(std::find(rendered.begin(), rendered.end(), PackShortMessage(0x90, 70, 127)), rendered.end());
+    EXPECT_EQ(std::find(rendered.begin(), rendered.end(), PackShortMessage(0x90, 60, 127)), rendered.end());
+    EXPECT_EQ(grid_.At(8).entries, written.At(8).entries);
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
 TEST_F(ScorePlaybackTest, StoppedInTheMiddleNoNoteIsLeftSoundingAndItPlaysAgain)
 {
     control_.ToggleScore({&grid_, 500000, 0});
@@ -198,6 +240,31 @@ TEST(ScheduleBarTest, TheNotesFallOnTheTemposGridInFramesFromTheFirstSixteenth)
     EXPECT_EQ(FrameOfTick({&grid, 1000001, 0}, 48000, 0, 240), 12000u);
 }
 
+TEST(SchedulePassageTest, ATransposedPassageSoundsItsNotesMovedWithTheCentsAsABend)
+{
+    ScorePassage passage;
+    passage.notes = {{60, 0, 960}, {127, 960, 1920}};
+    passage.endTick = 1920;
+    passage.transposition = MidiTransposition::Of(-2.5);  // three down, and 50 cents up
+    const auto messages = SchedulePassage(passage, 44100, 100);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
+    for (const auto& m : messages) got.emplace_back(m.frame, m.packed);
+    const std::uint32_t bend = 8192 + 2048;
+    EXPECT_EQ(got, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                       {100, 0x0000C0},
+                       {100, PackShortMessage(0xE0, bend & 0x7F, bend >> 7)},
+                       {100, 0x7F3990},
+                       {22150, 0x003980},
+                       {22150, 0x7F7C90},
+                       {44200, 0x007C80},
+                   }));
+    testing::RecordingMessageSink sink;
+    MidiTrackData track(sink, kTrackCapacity);
+    BuildPassageTrack(track, passage);
+    EXPECT_EQ(track.TotalTicks(), 1920) << "the bend's return to the centre adds nothing to its length";
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST_F(ScorePlaybackTest, SyncPlayMixesTheBarIntoTheWaveOnTheStretchsFirstFrameAtEverySpeed)
 {
     grid_ = ScoreGrid();
@@ -232,13 +299,13 @@ TEST_F(ScorePlaybackTest, ALongStretchSyncsTheBarAsItWasWhenSyncPlayWasPressed)
         ASSERT_TRUE(grid_.Write(60, 4));
     }
     silence_.assign(15 * 44'100, 0);
-    control_.SyncPlay(Silence(), 0, 0, 1.0, {&grid_, 250000, 0});
+    control_.SyncPlay(Silence(), 0, 0, 0.5, {&grid_, 250000, 0});
     EXPECT_TRUE(control_.IsPreparing());
     EXPECT_FALSE(control_.IsScorePlaying()) << "the bar waits for the wave";
     grid_ = ScoreGrid();  // edited meanwhile
     ASSERT_TRUE(ui_.RunUntil([&] { return port_.PlayedFrames() > 40'000; }));
     EXPECT_TRUE(control_.IsScorePlaying());
-    control_.Toggle(PlayMode::AnalyzeDialog, Silence(), 0, 0, 1.0);
+    control_.Toggle(PlayMode::AnalyzeDialog, Silence(), 0, 0, 0.5);
     EXPECT_EQ(PulseFrames(), (std::vector<std::uint32_t>{2048, 13073, 24098, 35123}));
     EXPECT_TRUE(devices_.Messages().empty());
     EXPECT_TRUE(messages_.messages.empty());

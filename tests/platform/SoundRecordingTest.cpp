@@ -10,6 +10,7 @@
 #include "platform/PortAudioWaveOutPort.h"
 #include "platform/PrivateSoundServer.h"
 #include "platform/PulseMonitorRecorder.h"
+#include "platform/RubberBandTimeStretcher.h"
 #include "platform/ThreadTimerService.h"
 
 #include "fakes/CliRunner.h"
@@ -166,9 +167,10 @@ TEST(SoundRecordingTest, SyncCheckHearsTheBarOnTheClicksOfTheStretch)
     testing::TempDir dir;
     testing::PrivateSoundServer server(dir);
     ASSERT_TRUE(server.Started()) << "the private sound server did not start";
-    for (const char* speed : {"1", "0.5"}) {
-        SCOPED_TRACE(speed);
-        const auto result = testing::RunCli(dir, std::string("sync-check --speed ") + speed);
+    const std::pair<const char*, const char*> runs[] = {{"1", "fine"}, {"0.5", "fine"}, {"0.5", "splice"}};
+    for (const auto& [speed, engine] : runs) {
+        SCOPED_TRACE(std::string(speed) + " " + engine);
+        const auto result = testing::RunCli(dir, std::string("sync-check --speed ") + speed + " --engine " + engine);
         ASSERT_EQ(result.exitCode, 0) << result.err;
         std::istringstream lines(result.out);
         std::string line;
@@ -176,10 +178,136 @@ TEST(SoundRecordingTest, SyncCheckHearsTheBarOnTheClicksOfTheStretch)
         while (std::getline(lines, line)) last = line;
         ASSERT_EQ(last.rfind("offset_ms=", 0), 0u) << result.out;
         const int offset = std::stoi(last.substr(10));
-        std::printf("sync-check at speed %s: %s", speed, result.out.c_str());
+        std::printf("sync-check at speed %s with %s: %s", speed, engine, result.out.c_str());
         // Generous: what it catches is a gross fault, such as a buffer of delay between the two.
         EXPECT_LE(std::abs(offset), 30);
     }
+}
+
+// A stretch through the fine engine on the sound server: its control with
+// the real output and stretcher, and the monitor recorded from before the
+// press to after the end.
+class StreamedSound {
+public:
+    explicit StreamedSound(const testing::TempDir& dir) : server_(dir) {}
+
+    bool Start()
+    {
+        if (!server_.Started() || !recorder_.Start()) return false;
+        for (int waited = 0; recorder_.Frames() == 0 && waited < 500; ++waited) std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(300ms);
+        return true;
+    }
+    // Plays a tone of `hz` for `seconds` as the main window's Play would.
+    void Play(double hz, double seconds)
+    {
+        tone_.resize(static_cast<std::size_t>(seconds * kRate));
+        for (std::size_t i = 0; i < tone_.size(); ++i)
+            tone_[i] = static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / kRate)));
+        control_.Toggle(PlayMode::Main, {{kWaveFormatPcm, 1, 44100, 88200, 2, 16},
+                                         {reinterpret_cast<const std::uint8_t*>(tone_.data()), tone_.size() * 2}},
+                        0, 0, 1.0);
+    }
+    std::vector<std::int16_t> StopRecording()
+    {
+        std::this_thread::sleep_for(500ms);
+        return recorder_.Stop();
+    }
+
+    testing::ManualInterfaceThread ui;
+    testing::RecordingMessageSink messages;
+    PlaybackControl& Control() { return control_; }
+
+private:
+    testing::PrivateSoundServer server_;
+    PulseMonitorRecorder recorder_{44100};
+    PortAudioSession session_;
+    PortAudioWaveOutPort port_{session_};
+    std::vector<std::int16_t> tone_;
+    PlaybackControl control_{port_, messages, [this] {
+                                 PlaybackControl::Hooks hooks{
+                                     [this](std::function<void()> task) { ui.Post(std::move(task)); },
+                                     [](PlayMode, std::string_view) {}, [] {},
+                                     [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
+                                 hooks.stretchers = MakeFineStretcher;
+                                 return hooks;
+                             }()};
+};
+
+// The starts and ends of the sound in a recording, in frames: 5 ms windows
+// louder than a tenth of the tone, joined across quiet shorter than 200 ms
+// (the server's own breaks, the tone's zero crossings).
+Stretches SoundingStretches(const std::vector<std::int16_t>& recording)
+{
+    constexpr std::size_t kWindow = 220;
+    Stretches sounding;
+    for (std::size_t at = 0; at + kWindow <= recording.size(); at += kWindow) {
+        int peak = 0;
+        for (std::size_t i = at; i < at + kWindow; ++i) peak = std::max(peak, std::abs(int{recording[i]}));
+        if (peak < 1200) continue;
+        if (!sounding.empty() && at - sounding.back().second < 44100 / 5)
+            sounding.back().second = at + kWindow;
+        else
+            sounding.emplace_back(at, at + kWindow);
+    }
+    return sounding;
+}
+
+TEST(SoundRecordingTest, ALoopedStretchRepeatsWithItsGapUntilSwitchedOff)
+{
+    HARKWELL_SKIP_UNDER_ASAN();
+    if (!testing::HasProgram("pulseaudio") || !testing::HasProgram("parec")) GTEST_SKIP() << "no sound server to test with";
+    testing::TempDir dir;
+    StreamedSound sound(dir);
+    ASSERT_TRUE(sound.Start()) << "the private sound server did not start";
+    ListeningSettings listening;
+    listening.loop = true;
+    listening.loopGapSeconds = 0.5;
+    sound.Control().SetListening(listening);
+    sound.Play(440, 0.3);
+    ASSERT_TRUE(sound.Control().IsPlaying());
+    (void)sound.ui.RunUntil([] { return false; }, 3s);
+    EXPECT_TRUE(sound.Control().IsPlaying()) << "it repeats while the loop is on";
+    listening.loop = false;
+    sound.Control().SetListening(listening);
+    EXPECT_TRUE(sound.ui.RunUntil([&] { return !sound.Control().IsPlaying(); }, 5s)) << "the repeat under way is the last";
+    const Stretches heard = SoundingStretches(sound.StopRecording());
+    EXPECT_TRUE(sound.messages.messages.empty());
+
+    ASSERT_GE(heard.size(), 4u);
+    for (std::size_t k = 0; k < heard.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(static_cast<double>(heard[k].second - heard[k].first) / kRate, 0.3, 0.05);
+        if (k > 0) {
+            EXPECT_NEAR(static_cast<double>(heard[k].first - heard[k - 1].first) / kRate, 0.8, 0.05);
+        }
+    }
+}
+
+TEST(SoundRecordingTest, ATransposedStretchIsHeardAtItsNewPitch)
+{
+    HARKWELL_SKIP_UNDER_ASAN();
+    if (!testing::HasProgram("pulseaudio") || !testing::HasProgram("parec")) GTEST_SKIP() << "no sound server to test with";
+    testing::TempDir dir;
+    StreamedSound sound(dir);
+    ASSERT_TRUE(sound.Start()) << "the private sound server did not start";
+    ListeningSettings listening;
+    listening.transposeSemitones = 3;
+    sound.Control().SetListening(listening);
+    sound.Play(440, 1.5);  // A4
+    ASSERT_TRUE(sound.ui.RunUntil([&] { return !sound.Control().IsPlaying(); }, 10s));
+    const testing::BridgedRecording bridged(sound.StopRecording());
+    EXPECT_TRUE(sound.messages.messages.empty());
+    std::printf("the server put in %zu silences, %.1f ms in all\n", bridged.Silences(),
+                static_cast<double>(bridged.SilentFrames()) / 44.1);
+    EXPECT_LT(bridged.SilentFrames(), 44100u / 20) << "the stream kept ahead of the output";
+    const Stretches heard = SoundingStretches(bridged.Recording());
+    ASSERT_FALSE(heard.empty());
+    Stretches judged;
+    for (const auto& stretch : bridged.WholeStretches(heard.front().first + 4410, heard.back().second - 4410))
+        if (stretch.second - stretch.first >= 4410) judged.push_back(stretch);
+    ASSERT_FALSE(judged.empty());
+    EXPECT_EQ(StrongestNote(bridged.Recording(), judged), 72) << "C5, three semitones above A4";
 }
 
 TEST(SoundRecordingTest, SyncCheckSaysWhenThereIsNoSoundServer)

@@ -1,3 +1,4 @@
+#include "audio/SampleFormat.h"
 #include "audio/WaveData.h"
 
 #include "fakes/RecordingMessageSink.h"
@@ -42,14 +43,14 @@ void WriteTune(const std::string& path, std::uint16_t channels, std::uint16_t bi
     testing::WriteBytes(path, WavBuilder().Riff().Format(channels, 44100, bits).Chunk("data", data).Build());
 }
 
-TEST(CliStretch, WritesTheTuneAtTheNewSpeed)
+TEST(CliStretch, TheSplicerWritesTheTuneAtTheNewSpeed)
 {
     TempDir dir;
     const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
     WriteTune(in, 2, 16, WavBuilder::Samples16(Sine100(2)));
 
     // Twice as fast: of the 50 stretches of 882 samples every other one goes.
-    CliResult result = RunCli(dir, "stretch " + Quoted(in) + " 2 " + Quoted(out));
+    CliResult result = RunCli(dir, "stretch " + Quoted(in) + " 2 " + Quoted(out) + " --engine splice");
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "frames_in=44100 frames_out=22050\n");
     EXPECT_EQ(result.err, "");
@@ -61,7 +62,7 @@ TEST(CliStretch, WritesTheTuneAtTheNewSpeed)
     EXPECT_TRUE(sink.messages.empty());
 
     // Half as fast: the same as the engine gives the same tune.
-    result = RunCli(dir, "stretch " + Quoted(in) + " 0.5 " + Quoted(out));
+    result = RunCli(dir, "stretch " + Quoted(in) + " 0.5 " + Quoted(out) + " --engine splice");
     std::optional<WaveData> expected = WaveData::Load(in, sink);
     ASSERT_TRUE(expected);
     expected->MixToMono();
@@ -73,6 +74,69 @@ TEST(CliStretch, WritesTheTuneAtTheNewSpeed)
     ASSERT_TRUE(written);
     EXPECT_TRUE(std::ranges::equal(written->Samples(), expected->Samples()));
     EXPECT_TRUE(sink.messages.empty());
+}
+
+// A steady tone's frequency in the middle of a written tune: its rising zero
+// crossings, placed between samples, over the time they span.
+double MiddleFrequency(const WaveData& tune)
+{
+    std::vector<double> s;
+    const auto bytes = tune.Samples();
+    const WaveFormat& format = tune.Format();
+    for (std::size_t at = 0; at + format.blockAlign <= bytes.size(); at += format.blockAlign)
+        s.push_back(SampleToFloat(bytes.data() + at, format.bitsPerSample));
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (std::size_t i = s.size() / 5 + 1; i < s.size() - s.size() / 5; ++i)
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            const double at = static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
+            if (first < 0) first = at;
+            last = at;
+            ++crossings;
+        }
+    return (crossings - 1) * 44100.0 / (last - first);
+}
+
+// The fine engine is the default: the pitch kept at every speed and width,
+// or moved by --pitch, with the splicer too.
+TEST(CliStretch, TheFineEngineKeepsThePitchOrMovesItBySemitones)
+{
+    TempDir dir;
+    const std::string mono = dir.File("a4.wav"), stereo8 = dir.File("a4-8.wav"), out = dir.File("out.wav");
+    std::vector<std::int16_t> a4;
+    for (int i = 0; i < 2 * 44100; ++i)
+        a4.push_back(static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * std::acos(-1.0) * 440 * i / 44100))));
+    WriteTune(mono, 1, 16, WavBuilder::Samples16(a4));
+    WavBuilder::Bytes eight;
+    for (const std::int16_t s : a4) eight.insert(eight.end(), 2, static_cast<std::uint8_t>(128 + s / 256));
+    WriteTune(stereo8, 2, 8, eight);
+    const struct {
+        std::string in, arguments;
+        double speed, hz;
+    } cases[] = {
+        {mono, " 0.5", 0.5, 440},
+        {mono, " 0.65", 0.65, 440},
+        {mono, " 1.5 --engine fine", 1.5, 440},
+        {mono, " 1 --pitch 3", 1, 523.2511},          // A4 up to C5
+        {mono, " 1 --pitch -0.5", 1, 427.4740},       // half a semitone down
+        {stereo8, " 0.5", 0.5, 440},                  // no refusal for 8 bits
+        {mono, " 0.5 --engine splice --pitch 3", 0.5, 523.2511},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in + c.arguments);
+        const std::string speed = c.arguments.substr(1, c.arguments.find(' ', 1) - 1);
+        const std::string options = c.arguments.substr(1 + speed.size());
+        const CliResult result = RunCli(dir, "stretch " + Quoted(c.in) + " " + speed + " " + Quoted(out) + options);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        RecordingMessageSink sink;
+        const std::optional<WaveData> written = WaveData::Load(out, sink);
+        ASSERT_TRUE(written);
+        const double frames = 2 * 44100 / c.speed;
+        EXPECT_NEAR(written->Frames(), frames, 0.01 * frames);
+        EXPECT_EQ(result.out, "frames_in=88200 frames_out=" + std::to_string(written->Frames()) + "\n");
+        EXPECT_NEAR(1200 * std::log2(MiddleFrequency(*written) / c.hz), 0.0, 5.0);
+    }
 }
 
 TEST(CliStretch, AnyFormatAtSpeedOneIsWrittenExactlyAsLoaded)
@@ -101,15 +165,15 @@ TEST(CliStretch, ExitsWithOneAndWritesNothingWhenRefused)
     WriteTune(good, 1, 16, WavBuilder::Samples16(Sine100(1)));
     WriteTune(eightBit, 1, 8, WavBuilder::Bytes(1000, 0x80));
     const struct {
-        std::string in, out, err;
+        std::string in, out, options, err;
     } cases[] = {
-        {dir.File("missing.wav"), out, "message: file is not found\n"},
-        {eightBit, out, "message: sample width is not supported for speed change [8 bits]\n"},
-        {good, dir.File("no-such-folder/out.wav"),
+        {dir.File("missing.wav"), out, "", "message: file is not found\n"},
+        {eightBit, out, " --engine splice", "message: sample width is not supported for speed change [8 bits]\n"},
+        {good, dir.File("no-such-folder/out.wav"), "",
          "message: Could not create the file. [" + dir.File("no-such-folder") + ": No such file or directory]\n"},
     };
     for (const auto& c : cases) {
-        const CliResult result = RunCli(dir, "stretch " + Quoted(c.in) + " 1.5 " + Quoted(c.out));
+        const CliResult result = RunCli(dir, "stretch " + Quoted(c.in) + " 1.5 " + Quoted(c.out) + c.options);
         EXPECT_EQ(result.exitCode, 1) << c.in;
         EXPECT_EQ(result.out, "") << c.in;
         EXPECT_EQ(result.err, c.err) << c.in;
@@ -190,6 +254,13 @@ TEST(CliStretch, ExitsWithTwoForWrongUsage)
         "stretch " + in + " '2 ' " + out,
         "stretch " + in + " 0x2 " + out,
         "stretch " + in + " +2 " + out,
+        "stretch " + in + " 2 " + out + " --engine",
+        "stretch " + in + " 2 " + out + " --engine fast",
+        "stretch " + in + " 2 " + out + " --pitch 13",
+        "stretch " + in + " 2 " + out + " --pitch -12.5",
+        "stretch " + in + " 2 " + out + " --pitch up",
+        "stretch " + in + " 2 " + out + " --pitch nan",
+        "stretch " + in + " 2 " + out + " --speed 2",
     };
     for (const std::string& arguments : cases) {
         const CliResult result = RunCli(dir, arguments);

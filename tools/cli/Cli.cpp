@@ -22,13 +22,13 @@ int Usage(std::FILE* err)
 {
     std::fputs("usage: harkwell-cli [--lang en|ja] COMMAND ...\n"
                "       harkwell-cli info FILE\n"
-               "       harkwell-cli stretch IN SPEED OUT.wav\n"
+               "       harkwell-cli stretch IN SPEED OUT.wav [--engine fine|splice] [--pitch SEMITONES]\n"
                "       harkwell-cli analyze FILE START END [--part low|mid|high | --harmonics on|off | --guess] [--a4 HZ]\n"
                "       harkwell-cli guess-bar FILE START END [--time 4/4|3/4|6/8|2/4] [--a4 HZ]\n"
                "       harkwell-cli tuning FILE [START END]\n"
                "       harkwell-cli cd drives | cd toc DEVICE | cd rip DEVICE TRACK OUT.wav\n"
                "       harkwell-cli export WORK.json [--musicxml OUT] [--midi OUT]\n"
-               "       harkwell-cli sync-check [--speed S]\n",
+               "       harkwell-cli sync-check [--speed S] [--engine fine|splice]\n",
                err);
     return kUsageError;
 }
@@ -36,7 +36,7 @@ int Usage(std::FILE* err)
 }  // namespace
 
 int RunCli(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err, CdReader* cd,
-           SoundCommand syncCheck)
+           SoundCommand syncCheck, const TimeStretcherFactory& stretchers)
 {
     if (arguments.empty()) return Usage(err);
     const std::string_view command = arguments[0];
@@ -45,7 +45,7 @@ int RunCli(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, 
     if (command == "analyze") return RunAnalyze(rest, sink, out, err);
     if (command == "guess-bar") return RunGuessBar(rest, sink, out, err);
     if (command == "tuning") return RunTuning(rest, sink, out, err);
-    if (command == "stretch") return RunStretch(rest, sink, out, err);
+    if (command == "stretch") return RunStretch(rest, sink, out, err, stretchers);
     if (command == "export") return RunExport(rest, sink, err);
     if (command == "cd" && cd != nullptr) return RunCd(rest, *cd, sink, out, err);
     if (command == "sync-check" && syncCheck != nullptr) return syncCheck(rest, sink, out, err);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/TimeStretcher.h"
 #include "common/MessageSink.h"
 
 #include <cstdio>
@@ -17,10 +18,11 @@ using SoundCommand = int (*)(std::span<char* const>, MessageSink&, std::FILE*, s
 // The whole of harkwell-cli but the process: `arguments` are those after the
 // program's name, messages go to the sink, results to `out` and usage to
 // `err`. The CD commands read through `cd`, and sync-check runs `syncCheck`;
-// each is refused as unknown without it. Returns the exit code: 0 done,
+// each is refused as unknown without it. The fine stretch engine of stretch
+// comes from `stretchers`; without it only the splicer stretches. Returns the exit code: 0 done,
 // 1 refused, 2 wrong usage.
 int RunCli(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err,
-           CdReader* cd = nullptr, SoundCommand syncCheck = nullptr);
+           CdReader* cd = nullptr, SoundCommand syncCheck = nullptr, const TimeStretcherFactory& stretchers = {});
 
 // The language of the messages, chosen by a leading "--lang en" or "--lang ja":
 // English unless asked otherwise, the program's own texts with "ja".

@@ -10,6 +10,7 @@
 #include "platform/PortAudioWaveOutPort.h"
 #include "platform/PulseMonitorRecorder.h"
 #include "platform/QuietSoundProbing.h"
+#include "platform/RubberBandTimeStretcher.h"
 #include "platform/ThreadTimerService.h"
 
 #include <chrono>
@@ -29,13 +30,25 @@ using namespace std::chrono_literals;
 constexpr int kRefused = 1;
 constexpr int kUsageError = 2;
 
-bool ParseSpeed(std::span<char* const> arguments, double& speed)
+// [--speed S] [--engine fine|splice], in any order.
+bool ParseOptions(std::span<char* const> arguments, double& speed, StretchEngine& engine)
 {
-    if (arguments.empty()) return true;
-    if (arguments.size() != 2 || std::string_view(arguments[0]) != "--speed") return false;
-    char* end = nullptr;
-    speed = std::strtod(arguments[1], &end);
-    return end != arguments[1] && *end == '\0' && std::isfinite(speed) && speed >= 0.5 && speed <= 2.0;
+    if (arguments.size() % 2 != 0) return false;
+    for (std::size_t i = 0; i < arguments.size(); i += 2) {
+        const std::string_view name = arguments[i];
+        const std::string_view value = arguments[i + 1];
+        if (name == "--speed") {
+            char* end = nullptr;
+            speed = std::strtod(arguments[i + 1], &end);
+            if (end == arguments[i + 1] || *end != '\0' || !std::isfinite(speed) || speed < 0.5 || speed > 2.0)
+                return false;
+        } else if (name == "--engine" && (value == "fine" || value == "splice")) {
+            engine = value == "fine" ? StretchEngine::Fine : StretchEngine::Splice;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 // "1,-2,3": each appended in place. A string put before a temporary one
@@ -61,8 +74,9 @@ int Refuse(MessageSink& sink, const std::string& text)
 int RunSyncCheck(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err)
 {
     double speed = 1.0;
-    if (!ParseSpeed(arguments, speed)) {
-        std::fputs("usage: harkwell-cli sync-check [--speed S]   (S from 0.5 to 2)\n", err);
+    StretchEngine engine = StretchEngine::Fine;
+    if (!ParseOptions(arguments, speed, engine)) {
+        std::fputs("usage: harkwell-cli sync-check [--speed S] [--engine fine|splice]   (S from 0.5 to 2)\n", err);
         return kUsageError;
     }
     // Before any sound library starts: their probes of unused backends are not ours to print.
@@ -83,10 +97,14 @@ int RunSyncCheck(std::span<char* const> arguments, MessageSink& sink, std::FILE*
     SystemMidiDevices midi(sink);
     ThreadTimerService timers;
     TaskLoop loop;
-    PlaybackControl control(port, midi, timers, renderer, sink,
-                            PlaybackControl::Hooks{[&loop](std::function<void()> task) { loop.Post(std::move(task)); },
-                                                   [](PlayMode, std::string_view) {}, [] {},
-                                                   [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }});
+    PlaybackControl::Hooks hooks{[&loop](std::function<void()> task) { loop.Post(std::move(task)); },
+                                 [](PlayMode, std::string_view) {}, [] {},
+                                 [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
+    hooks.stretchers = MakeFineStretcher;
+    PlaybackControl control(port, midi, timers, renderer, sink, std::move(hooks));
+    ListeningSettings listening;
+    listening.engine = engine;
+    control.SetListening(listening);
     // The monitor delivers once the server has started it; then a little more
     // silence before the stretch, so that nothing of it is missed.
     for (int waited = 0; recorder.Frames() == 0 && waited < 300; ++waited) std::this_thread::sleep_for(10ms);
@@ -108,6 +126,7 @@ int RunSyncCheck(std::span<char* const> arguments, MessageSink& sink, std::FILE*
     const auto measured = MeasureSync(recording, rate, speed);
     if (!measured) return Refuse(sink, "Nothing of the clicks or notes was heard in the recording.");
     std::fprintf(out, "speed=%g\n", speed);
+    std::fprintf(out, "engine=%s\n", engine == StretchEngine::Fine ? "fine" : "splice");
     std::fprintf(out, "grid_error_ms=%s\n", RoundedList(measured->gridErrorsMs).c_str());
     std::fprintf(out, "offset_ms=%ld\n", std::lround(measured->offsetMs));
     return 0;

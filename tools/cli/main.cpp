@@ -6,6 +6,7 @@
 #include "cd/CdReader.h"
 #include "cd/SgIoTransport.h"
 #include "common/StderrMessageSink.h"
+#include "platform/RubberBandTimeStretcher.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -24,5 +25,6 @@ int main(int argc, char** argv)
     // The CD commands reach the machine's drives through the real SCSI pass-through.
     harkwell::SgIoTransport drives(harkwell::RealSystemCalls());
     harkwell::CdReader reader(drives);
-    return harkwell::cli::RunCli(language.rest, sink, stdout, stderr, &reader, &harkwell::cli::RunSyncCheck);
+    return harkwell::cli::RunCli(language.rest, sink, stdout, stderr, &reader, &harkwell::cli::RunSyncCheck,
+                                 harkwell::MakeFineStretcher);
 }

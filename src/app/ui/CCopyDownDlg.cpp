@@ -24,6 +24,7 @@
 #include "common/ErrorReport.h"
 #include "common/CollectingMessageSink.h"
 #include "common/StderrMessageSink.h"
+#include "platform/RubberBandTimeStretcher.h"
 #include "transcription/MusicXmlExport.h"
 #include "transcription/ui/CScorePicture.h"
 #include "transcription/ui/CScoreWindow.h"
@@ -79,17 +80,18 @@ CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* p
 {
     setWindowTitle(tr("Copy Down Tool"));
     setFixedSize(Units(515), Units(172));
-    playback_ = std::make_unique<PlaybackControl>(
-        services_.waveOut, services_.midiOut, services_.timers, services_.renderer, services_.messages,
-        PlaybackControl::Hooks{
-            [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); },
-            [this](PlayMode mode, std::string_view caption) { SetPlayCaption(mode, caption); },
-            [this] {
-                UpdateGuidance();
-                ShowScoreCaptions();
-            },
-            [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
-            [this](bool playing) { OnScorePlaying(playing); }});
+    PlaybackControl::Hooks playbackHooks{
+        [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); },
+        [this](PlayMode mode, std::string_view caption) { SetPlayCaption(mode, caption); },
+        [this] {
+            UpdateGuidance();
+            ShowScoreCaptions();
+        },
+        [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
+        [this](bool playing) { OnScorePlaying(playing); }};
+    playbackHooks.stretchers = MakeFineStretcher;
+    playback_ = std::make_unique<PlaybackControl>(services_.waveOut, services_.midiOut, services_.timers,
+                                                  services_.renderer, services_.messages, std::move(playbackHooks));
     dialogs_ = std::make_unique<CMainDialogs>(this, services_);
     CreateControls();
     areaDlg_ = new CAreaDlg(this, [this] { return TuneLoaded(); });
