@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace harkwell {
@@ -45,6 +46,7 @@ std::int64_t BlockFrames(const BlockAverage& spectrum, std::int64_t frames)
 // starts there, the spectrum after it, every note heard after it (new or
 // not) and the notes that began there.
 struct Sixteenth {
+    std::int64_t grid = 0;
     std::int64_t start = 0;
     std::int64_t length = 0;
     double prominence = 0.0;
@@ -72,7 +74,9 @@ public:
     {
         const auto tolerance = static_cast<std::int64_t>(settings_.toleranceSeconds * tune_.sampleRate);
         const auto hop = static_cast<std::int64_t>(onsets_.Hop());
-        if (!onsets_.Measure(tune_, first_ - tolerance - hop, frames_ + 2 * tolerance + 2 * hop)) return false;
+        // A sixteenth either side too: a note's own level is followed from the sixteenth before a start to after it.
+        const auto margin = static_cast<std::int64_t>(std::max(sixteenth_, settings_.restartSeconds * tune_.sampleRate));
+        if (!onsets_.Measure(tune_, first_ - tolerance - hop, frames_ + 2 * tolerance + 2 * hop, margin)) return false;
         const double typical = onsets_.Typical();
         // The notes heard in the sixteenth before, each at its part of the strongest.
         std::vector<NoteSalience> heardBefore;
@@ -80,6 +84,7 @@ public:
             const auto grid = first_ + static_cast<std::int64_t>(std::llround(p * sixteenth_));
             const OnsetStrength::Peak peak = p >= 0 ? onsets_.StrongestNear(grid, tolerance) : OnsetStrength::Peak{grid, 0.0};
             Sixteenth here;
+            here.grid = grid;
             const auto settle = static_cast<std::int64_t>(settings_.settleSeconds * tune_.sampleRate);
             here.start = std::clamp<std::int64_t>((peak.strength > 0.0 ? peak.frame : grid) + settle, 0, total_);
             here.length = std::min(Span(), total_ - here.start);
@@ -137,7 +142,9 @@ public:
                                       strength >= settings_.appearedOfSixteenth && w.rise >= settings_.appearedRise;
                 const bool struckAgain = w.prominence >= settings_.clearStart && w.rise >= settings_.againRise &&
                                          w.ofSixteenth >= settings_.againOfSixteenth;
-                w.kept = here.started.empty() && (struckAgain || appeared);
+                const bool restarted = w.levelRise >= settings_.restartRise && w.ofSixteenth >= settings_.restartOfSixteenth;
+                const bool started = std::find(here.started.begin(), here.started.end(), w.note) != here.started.end();
+                w.kept = !started && ((here.started.empty() && (struckAgain || appeared)) || restarted);
                 weighed.push_back(w);
             }
             for (const WeighedNote& w : here.sounding)
@@ -209,6 +216,39 @@ private:
         return then > 0.0 ? NotePower(here.after, spectrum_.BinHz(), note, A4()) / then : 1e9;
     }
 
+    // How many times a note's own level rose from its lowest near the grid
+    // line to its highest in the sixteenth after; 0 when that lowest is no
+    // dip (the note's level was lower still in the sixteenth before: it is
+    // still swelling from an earlier start), or when the note does not come
+    // back to near its level before (it was let go, and the rise is another
+    // note's sharing its partials).
+    double LevelRiseOf(const Sixteenth& here, int note) const
+    {
+        const auto hop = static_cast<std::int64_t>(onsets_.Hop());
+        const auto tolerance = static_cast<std::int64_t>(settings_.toleranceSeconds * tune_.sampleRate);
+        const double f0 = NoteHz(note, A4());
+        std::int64_t dipFrame = here.grid;
+        double dip = std::numeric_limits<double>::max();
+        for (std::int64_t f = here.grid - tolerance; f <= here.grid + tolerance; f += hop) {
+            const double level = onsets_.NoteLevel(f, f0);
+            if (level < dip) {
+                dip = level;
+                dipFrame = f;
+            }
+        }
+        double before = 0.0;
+        for (std::int64_t f = here.grid - static_cast<std::int64_t>(settings_.restartLookBack * sixteenth_); f < here.grid - tolerance; f += hop) {
+            const double level = onsets_.NoteLevel(f, f0);
+            if (level < dip) return 0.0;
+            before = std::max(before, level);
+        }
+        double after = 0.0;
+        const auto window = static_cast<std::int64_t>(std::min(settings_.restartSeconds * tune_.sampleRate, settings_.restartSpan * sixteenth_));
+        for (std::int64_t f = dipFrame; f <= here.grid + window; f += hop) after = std::max(after, onsets_.NoteLevel(f, f0));
+        if (after < settings_.restartRegained * before) return 0.0;
+        return after / std::max(dip, 1e-9 * after + 1e-30);
+    }
+
     void WeighSounding(int p, Sixteenth& here, const std::vector<NoteSalience>& sounding,
                        const std::vector<NoteSalience>& heardBefore)
     {
@@ -224,6 +264,7 @@ private:
             w.salience = n.salience;
             w.ofSixteenth = n.salience;
             w.rise = RiseOf(here, n.note);
+            w.levelRise = LevelRiseOf(here, n.note);
             w.prominence = here.prominence;
             w.again = true;
             const auto earlier = std::find_if(heardBefore.begin(), heardBefore.end(),

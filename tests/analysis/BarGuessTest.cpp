@@ -75,6 +75,24 @@ TEST(BarGuess, WritesTheNotesOfRenderedBarsAtTheirSixteenths)
     }
 }
 
+// A brass section playing eighths on one pitch makes little flux at each
+// new eighth, its attack hiding in the last one's release: the draft writes
+// every eighth, from the note's own level dipping and rising again.
+TEST(BarGuess, WritesANoteEachTimeASustainedInstrumentPlaysItAgain)
+{
+    if (!std::filesystem::exists(kSoundFont)) GTEST_SKIP() << "no SoundFont at " << kSoundFont;
+    constexpr int kBrassSection = 61;
+    std::vector<ComposedNote> repeated;
+    for (int start = 0; start < 48; start += 2) repeated.push_back({start, 2, start < 16 ? 67 : 72});
+    const ComposedBars bars = Bars(kBrassSection, 80, repeated);
+    BarRenderer renderer(kSoundFont, 44100);
+    TestPiece sound;
+    ASSERT_TRUE(renderer.Render(bars, sound));
+    const BarGuess guess = GuessBar(sound.Tune(), renderer.BarFirst(bars, 1), renderer.BarFrames(bars), 16);
+    ASSERT_EQ(guess.outcome, BarGuess::Outcome::Guessed);
+    EXPECT_EQ(Starts(guess.notes), "0:72 2:72 4:72 6:72 8:72 10:72 12:72 14:72 ");
+}
+
 // The bar's first note comes 20 ms before the bar line, as a bar line set a
 // little late leaves it: the same draft, and the notes near the end still
 // at their sixteenths.
