@@ -70,6 +70,13 @@ struct BarGuessSettings {
     double restartRegained = 0.25;
     // The dip must be the note's lowest since this part of a sixteenth before the grid line.
     double restartLookBack = 0.5;
+    // Or, where sound starts a little (flux at least `ownProminence` times
+    // the typical step), the level of the note's own partials (none shared
+    // with the notes heard at `ownOthers` of the strongest or more) dipped
+    // near the start to a `ownDepth`th or less of what it held on both sides.
+    double ownProminence = 1.5;
+    double ownOthers = 0.5;
+    double ownDepth = 3.0;
 
     // A note ends when its partials fall to this part of their power at its start.
     double fade = 0.01;
@@ -109,7 +116,8 @@ struct WeighedNote {
     double prominence = 0.0;  // the start's flux beside the bar's typical step
     bool again = false;       // a note heard after the start, new or not
     double heardBefore = 0.0; // the same note's part of the strongest in the sixteenth before
-    double levelRise = 0.0;   // how many times its own level rose from a dip near the start; 0 for no dip
+    double levelRise = 0.0;   // how many times its level rose from a dip near the start; 0 for no dip
+    double ownDip = 0.0;      // how many times its own partials' level stood above that dip on both sides
     bool heardAfter = false;  // a new note also heard among all that sounds after the start
     bool kept = false;
 };

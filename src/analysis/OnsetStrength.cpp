@@ -109,7 +109,7 @@ OnsetStrength::Peak OnsetStrength::StrongestNear(std::int64_t frame, std::int64_
 
 namespace harkwell {
 
-double OnsetStrength::NoteLevel(std::int64_t frame, double f0Hz) const
+double OnsetStrength::NoteLevel(std::int64_t frame, double f0Hz, std::span<const double> otherF0sHz) const
 {
     const std::size_t bins = block_ / 2 + 1;
     const std::size_t blocks = levels_.size() / bins;
@@ -119,7 +119,17 @@ double OnsetStrength::NoteLevel(std::int64_t frame, double f0Hz) const
     const float* magnitude = levels_.data() + block * bins;
     const double halfSemitone = std::exp2(0.5 / 12.0);
     double level = 0.0;
+    const double semitone = std::exp2(1.0 / 12.0);
+    const auto shared = [&](double hz) {
+        const double near = std::max(hz * (semitone - 1.0), 2.0 * binHz_);
+        return std::any_of(otherF0sHz.begin(), otherF0sHz.end(), [&](double other) {
+            for (int n = 1; n <= kLevelPartials + 2 && n * other < kHighestLevelHz * semitone; ++n)
+                if (std::abs(n * other - hz) < near) return true;
+            return false;
+        });
+    };
     for (int m = 1; m <= kLevelPartials && m * f0Hz < kHighestLevelHz; ++m) {
+        if (shared(m * f0Hz)) continue;
         const double centre = m * f0Hz / binHz_;
         // Within half a semitone, and at least the nearest bin.
         const auto nearest = static_cast<std::size_t>(std::round(centre));

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace harkwell {
@@ -40,9 +41,11 @@ public:
     std::size_t Hop() const { return hop_; }
 
     // A note's own level in the block centred nearest `frame`: the power of
-    // the strongest bin near each of its first partials. A sustained note
-    // played again makes little flux, but its own level dips and rises.
-    double NoteLevel(std::int64_t frame, double f0Hz) const;
+    // the strongest bin near each of its first partials, leaving out those
+    // within a semitone (or two bins) of a partial of the other notes given.
+    // A sustained note played again makes little flux, but its own level
+    // dips and rises; partials shared with other notes beat.
+    double NoteLevel(std::int64_t frame, double f0Hz, std::span<const double> otherF0sHz = {}) const;
 
 private:
     std::size_t block_;
