@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <span>
 #include <numeric>
 
 namespace harkwell {
@@ -45,6 +47,7 @@ std::int64_t BlockFrames(const BlockAverage& spectrum, std::int64_t frames)
 // starts there, the spectrum after it, every note heard after it (new or
 // not) and the notes that began there.
 struct Sixteenth {
+    std::int64_t grid = 0;
     std::int64_t start = 0;
     std::int64_t length = 0;
     double prominence = 0.0;
@@ -72,7 +75,9 @@ public:
     {
         const auto tolerance = static_cast<std::int64_t>(settings_.toleranceSeconds * tune_.sampleRate);
         const auto hop = static_cast<std::int64_t>(onsets_.Hop());
-        if (!onsets_.Measure(tune_, first_ - tolerance - hop, frames_ + 2 * tolerance + 2 * hop)) return false;
+        // A sixteenth either side too: a note's own level is followed from the sixteenth before a start to after it.
+        const auto margin = static_cast<std::int64_t>(std::max(sixteenth_, settings_.restartSeconds * tune_.sampleRate));
+        if (!onsets_.Measure(tune_, first_ - tolerance - hop, frames_ + 2 * tolerance + 2 * hop, margin)) return false;
         const double typical = onsets_.Typical();
         // The notes heard in the sixteenth before, each at its part of the strongest.
         std::vector<NoteSalience> heardBefore;
@@ -80,6 +85,7 @@ public:
             const auto grid = first_ + static_cast<std::int64_t>(std::llround(p * sixteenth_));
             const OnsetStrength::Peak peak = p >= 0 ? onsets_.StrongestNear(grid, tolerance) : OnsetStrength::Peak{grid, 0.0};
             Sixteenth here;
+            here.grid = grid;
             const auto settle = static_cast<std::int64_t>(settings_.settleSeconds * tune_.sampleRate);
             here.start = std::clamp<std::int64_t>((peak.strength > 0.0 ? peak.frame : grid) + settle, 0, total_);
             here.length = std::min(Span(), total_ - here.start);
@@ -137,7 +143,11 @@ public:
                                       strength >= settings_.appearedOfSixteenth && w.rise >= settings_.appearedRise;
                 const bool struckAgain = w.prominence >= settings_.clearStart && w.rise >= settings_.againRise &&
                                          w.ofSixteenth >= settings_.againOfSixteenth;
-                w.kept = here.started.empty() && (struckAgain || appeared);
+                const bool restarted = w.ofSixteenth >= settings_.restartOfSixteenth &&
+                                       (w.levelRise >= settings_.restartRise ||
+                                        (w.ownDip >= settings_.ownDepth && w.prominence >= settings_.ownProminence));
+                const bool started = std::find(here.started.begin(), here.started.end(), w.note) != here.started.end();
+                w.kept = !started && ((here.started.empty() && (struckAgain || appeared)) || restarted);
                 weighed.push_back(w);
             }
             for (const WeighedNote& w : here.sounding)
@@ -209,6 +219,45 @@ private:
         return then > 0.0 ? NotePower(here.after, spectrum_.BinHz(), note, A4()) / then : 1e9;
     }
 
+    // A note's level near a start: how many times it rose from its lowest
+    // near the grid line to its highest in the sixteenth after, and how many
+    // times both that highest and the highest in the half sixteenth before
+    // stand above it. Both are 0 when that lowest is no dip (the level was
+    // lower still in the half sixteenth before: the note is still swelling
+    // from an earlier start), or when the note does not come back to near
+    // its level before (it was let go, and the rise is another note's).
+    struct LevelDip {
+        double rise = 0.0;
+        double depth = 0.0;
+    };
+    LevelDip LevelDipOf(const Sixteenth& here, int note, std::span<const double> others) const
+    {
+        const auto hop = static_cast<std::int64_t>(onsets_.Hop());
+        const auto tolerance = static_cast<std::int64_t>(settings_.toleranceSeconds * tune_.sampleRate);
+        const double f0 = NoteHz(note, A4());
+        std::int64_t dipFrame = here.grid;
+        double dip = std::numeric_limits<double>::max();
+        for (std::int64_t f = here.grid - tolerance; f <= here.grid + tolerance; f += hop) {
+            const double level = onsets_.NoteLevel(f, f0, others);
+            if (level < dip) {
+                dip = level;
+                dipFrame = f;
+            }
+        }
+        double before = 0.0;
+        for (std::int64_t f = here.grid - static_cast<std::int64_t>(settings_.restartLookBack * sixteenth_); f < here.grid - tolerance; f += hop) {
+            const double level = onsets_.NoteLevel(f, f0, others);
+            if (level < dip) return {};
+            before = std::max(before, level);
+        }
+        double after = 0.0;
+        const auto window = static_cast<std::int64_t>(std::min(settings_.restartSeconds * tune_.sampleRate, settings_.restartSpan * sixteenth_));
+        for (std::int64_t f = dipFrame; f <= here.grid + window; f += hop) after = std::max(after, onsets_.NoteLevel(f, f0, others));
+        if (after < settings_.restartRegained * before) return {};
+        const double floor = std::max(dip, 1e-9 * after + 1e-30);
+        return {after / floor, std::min(before, after) / floor};
+    }
+
     void WeighSounding(int p, Sixteenth& here, const std::vector<NoteSalience>& sounding,
                        const std::vector<NoteSalience>& heardBefore)
     {
@@ -217,13 +266,19 @@ private:
         tailScale_ = double(block) / double(tail);
         if (here.start - tail < 0 || !spectrum_.Measure(tune_, here.start - tail, tail, justBefore_))
             justBefore_.assign(here.after.size(), 0.0);
+        std::vector<double> others;
         for (const NoteSalience& n : sounding) {
+            others.clear();
+            for (const NoteSalience& o : sounding)
+                if (o.note != n.note && o.salience >= settings_.ownOthers) others.push_back(NoteHz(o.note, A4()));
             WeighedNote w;
             w.position = p;
             w.note = n.note;
             w.salience = n.salience;
             w.ofSixteenth = n.salience;
             w.rise = RiseOf(here, n.note);
+            w.levelRise = LevelDipOf(here, n.note, {}).rise;
+            w.ownDip = others.empty() ? LevelDipOf(here, n.note, {}).depth : LevelDipOf(here, n.note, others).depth;
             w.prominence = here.prominence;
             w.again = true;
             const auto earlier = std::find_if(heardBefore.begin(), heardBefore.end(),

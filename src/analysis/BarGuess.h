@@ -57,6 +57,26 @@ struct BarGuessSettings {
     double appearedRise = 1.0;
     // How much of its strength in the sixteenth after a swelling note counts.
     double swelling = 1.0;
+    // A note heard after a start at this part of the strongest, whose own
+    // level dipped near the start and rose this many times within
+    // `restartSeconds` after, started there again: a bowed or blown note
+    // played again makes little flux, but its level falls between the two.
+    double restartOfSixteenth = 0.9;
+    double restartRise = 16.0;
+    double restartSeconds = 0.15;
+    // The rise is sought no further than this part of a sixteenth after the
+    // grid line, and must bring the note back to this part of its level in the sixteenth before.
+    double restartSpan = 0.75;
+    double restartRegained = 0.25;
+    // The dip must be the note's lowest since this part of a sixteenth before the grid line.
+    double restartLookBack = 0.5;
+    // Or, where sound starts a little (flux at least `ownProminence` times
+    // the typical step), the level of the note's own partials (none shared
+    // with the notes heard at `ownOthers` of the strongest or more) dipped
+    // near the start to a `ownDepth`th or less of what it held on both sides.
+    double ownProminence = 1.5;
+    double ownOthers = 0.5;
+    double ownDepth = 3.0;
 
     // A note ends when its partials fall to this part of their power at its start.
     double fade = 0.01;
@@ -96,6 +116,8 @@ struct WeighedNote {
     double prominence = 0.0;  // the start's flux beside the bar's typical step
     bool again = false;       // a note heard after the start, new or not
     double heardBefore = 0.0; // the same note's part of the strongest in the sixteenth before
+    double levelRise = 0.0;   // how many times its level rose from a dip near the start; 0 for no dip
+    double ownDip = 0.0;      // how many times its own partials' level stood above that dip on both sides
     bool heardAfter = false;  // a new note also heard among all that sounds after the start
     bool kept = false;
 };

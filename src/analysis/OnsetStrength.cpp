@@ -11,6 +11,8 @@ namespace {
 constexpr double kBlockSeconds = 0.023;
 constexpr double kCompression = 1000.0;
 constexpr double kLargestProminence = 40.0;
+constexpr int kLevelPartials = 6;
+constexpr double kHighestLevelHz = 6000.0;
 
 }  // namespace
 
@@ -20,15 +22,17 @@ OnsetStrength::OnsetStrength(std::int32_t sampleRate)
           while (static_cast<double>(block) < kBlockSeconds * std::clamp(sampleRate, 1, 192000)) block *= 2;
           return block;
       }()),
-      hop_(block_ / 4), transform_(block_), window_(block_)
+      hop_(block_ / 4), transform_(block_), window_(block_),
+      binHz_(double(std::clamp(sampleRate, 1, 192000)) / double(block_))
 {
     for (std::size_t j = 0; j < block_; ++j)
         window_[j] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (double(j) + 0.5) / double(block_));
 }
 
-bool OnsetStrength::Measure(const TuneSamples& tune, std::int64_t first, std::int64_t frames)
+bool OnsetStrength::Measure(const TuneSamples& tune, std::int64_t first, std::int64_t frames, std::int64_t margin)
 {
     flux_.clear();
+    levels_.clear();
     first_ = first;
     if (!tune.Readable()) return false;
     const std::int64_t total = tune.FrameCount();
@@ -36,14 +40,18 @@ bool OnsetStrength::Measure(const TuneSamples& tune, std::int64_t first, std::in
     const std::int64_t steps = std::max<std::int64_t>(frames / hop, 0);
     const std::size_t bins = block_ / 2 + 1;
     const auto blocks = static_cast<std::size_t>(steps) + 1;
+    // The levels' blocks on the same hops, `aside` of them either side of the flux's.
+    const auto aside = static_cast<std::size_t>(std::max<std::int64_t>(margin, 0) / hop);
+    levelsFirst_ = first - static_cast<std::int64_t>(aside) * hop;
+    levels_.assign((blocks + 2 * aside) * bins, 0.0f);
     std::vector<float> magnitudes(blocks * bins);  // block after block
     std::vector<std::int16_t> samples(block_);
     std::vector<double> input(block_);
     std::vector<RealFourierTransform::Complex> spectrum(bins);
     float peak = 0.0f;
-    // Block i is centred on first + i hop.
-    for (std::size_t i = 0; i < blocks; ++i) {
-        const std::int64_t start = first + static_cast<std::int64_t>(i) * hop - static_cast<std::int64_t>(block_ / 2);
+    // Level block i is centred on levelsFirst_ + i hop; flux block i - aside on first + (i - aside) hop.
+    for (std::size_t i = 0; i < blocks + 2 * aside; ++i) {
+        const std::int64_t start = levelsFirst_ + static_cast<std::int64_t>(i) * hop - static_cast<std::int64_t>(block_ / 2);
         const std::int64_t from = std::clamp<std::int64_t>(start, 0, total);
         const std::int64_t to = std::clamp<std::int64_t>(start + static_cast<std::int64_t>(block_), 0, total);
         std::fill(samples.begin(), samples.end(), std::int16_t{0});
@@ -53,9 +61,12 @@ bool OnsetStrength::Measure(const TuneSamples& tune, std::int64_t first, std::in
             return false;
         for (std::size_t j = 0; j < block_; ++j) input[j] = window_[j] * samples[j];
         transform_.Transform(input.data(), spectrum.data());
-        float* magnitude = magnitudes.data() + i * bins;
+        float* level = levels_.data() + i * bins;
+        for (std::size_t k = 0; k < bins; ++k) level[k] = static_cast<float>(std::sqrt(std::norm(spectrum[k])));
+        if (i < aside || i >= aside + blocks) continue;
+        float* magnitude = magnitudes.data() + (i - aside) * bins;
         for (std::size_t k = 0; k < bins; ++k) {
-            magnitude[k] = static_cast<float>(std::sqrt(std::norm(spectrum[k])));
+            magnitude[k] = level[k];
             peak = std::max(peak, magnitude[k]);
         }
     }
@@ -97,6 +108,39 @@ OnsetStrength::Peak OnsetStrength::StrongestNear(std::int64_t frame, std::int64_
 }  // namespace harkwell
 
 namespace harkwell {
+
+double OnsetStrength::NoteLevel(std::int64_t frame, double f0Hz, std::span<const double> otherF0sHz) const
+{
+    const std::size_t bins = block_ / 2 + 1;
+    const std::size_t blocks = levels_.size() / bins;
+    if (blocks == 0 || !(f0Hz > 0.0)) return 0.0;
+    const auto hop = static_cast<double>(hop_);
+    const auto block = static_cast<std::size_t>(std::clamp(std::round(double(frame - levelsFirst_) / hop), 0.0, double(blocks - 1)));
+    const float* magnitude = levels_.data() + block * bins;
+    const double halfSemitone = std::exp2(0.5 / 12.0);
+    double level = 0.0;
+    const double semitone = std::exp2(1.0 / 12.0);
+    const auto shared = [&](double hz) {
+        const double near = std::max(hz * (semitone - 1.0), 2.0 * binHz_);
+        return std::any_of(otherF0sHz.begin(), otherF0sHz.end(), [&](double other) {
+            for (int n = 1; n <= kLevelPartials + 2 && n * other < kHighestLevelHz * semitone; ++n)
+                if (std::abs(n * other - hz) < near) return true;
+            return false;
+        });
+    };
+    for (int m = 1; m <= kLevelPartials && m * f0Hz < kHighestLevelHz; ++m) {
+        if (shared(m * f0Hz)) continue;
+        const double centre = m * f0Hz / binHz_;
+        // Within half a semitone, and at least the nearest bin.
+        const auto nearest = static_cast<std::size_t>(std::round(centre));
+        const auto from = std::max<std::size_t>(std::min(static_cast<std::size_t>(std::ceil(centre / halfSemitone)), nearest), 1);
+        const auto to = std::min(std::max(static_cast<std::size_t>(std::floor(centre * halfSemitone)), nearest), bins - 1);
+        float strongest = 0.0f;
+        for (std::size_t k = from; k <= to; ++k) strongest = std::max(strongest, magnitude[k]);
+        level += double(strongest) * double(strongest);
+    }
+    return level;
+}
 
 double OnsetStrength::Typical() const
 {

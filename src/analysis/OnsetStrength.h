@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace harkwell {
@@ -17,9 +18,10 @@ class OnsetStrength {
 public:
     explicit OnsetStrength(std::int32_t sampleRate);
 
-    // Measures frames first .. first + frames - 1; what lies outside the tune
-    // counts as silence. False for a format the analysis cannot read.
-    [[nodiscard]] bool Measure(const TuneSamples& tune, std::int64_t first, std::int64_t frames);
+    // Measures frames first .. first + frames - 1, and the notes' levels
+    // `margin` frames further either side; what lies outside the tune counts
+    // as silence. False for a format the analysis cannot read.
+    [[nodiscard]] bool Measure(const TuneSamples& tune, std::int64_t first, std::int64_t frames, std::int64_t margin = 0);
 
     // The frame within `tolerance` frames of `frame` where the strongest
     // start lies (the middle of the step that rose most, a peak of the
@@ -38,12 +40,22 @@ public:
 
     std::size_t Hop() const { return hop_; }
 
+    // A note's own level in the block centred nearest `frame`: the power of
+    // the strongest bin near each of its first partials, leaving out those
+    // within a semitone (or two bins) of a partial of the other notes given.
+    // A sustained note played again makes little flux, but its own level
+    // dips and rises; partials shared with other notes beat.
+    double NoteLevel(std::int64_t frame, double f0Hz, std::span<const double> otherF0sHz = {}) const;
+
 private:
     std::size_t block_;
     std::size_t hop_;
     RealFourierTransform transform_;
     std::vector<double> window_;
     std::int64_t first_ = 0;
+    double binHz_ = 0.0;
+    std::int64_t levelsFirst_ = 0;  // the frame the first block of `levels_` is centred on
+    std::vector<float> levels_;     // each block's magnitudes, block after block
     std::vector<double> flux_;  // step i: from the block at first_ + (i - 1) hop to the one at first_ + i hop
 };
 

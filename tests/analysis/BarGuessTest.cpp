@@ -75,6 +75,38 @@ TEST(BarGuess, WritesTheNotesOfRenderedBarsAtTheirSixteenths)
     }
 }
 
+// Blown notes played again in eighths at one pitch make little flux at each
+// new eighth, the attack hiding in the last one's release: the draft writes
+// every eighth, from the note's level dipping and rising again.
+TEST(BarGuess, WritesANoteEachTimeASustainedInstrumentPlaysItAgain)
+{
+    if (!std::filesystem::exists(kSoundFont)) GTEST_SKIP() << "no SoundFont at " << kSoundFont;
+    constexpr int kTrumpet = 56, kBrassSection = 61;
+    // Eighths on the pitch over three bars, the first bar a fourth lower.
+    const auto eighths = [](int note) {
+        std::vector<ComposedNote> notes;
+        for (int start = 0; start < 48; start += 2) notes.push_back({start, 2, start < 16 ? note - 5 : note});
+        return notes;
+    };
+    struct Case {
+        const char* name;
+        ComposedBars bars;
+        const char* draft;
+    };
+    const std::vector<Case> cases{
+        {"brass section", Bars(kBrassSection, 80, eighths(72)), "0:72 2:72 4:72 6:72 8:72 10:72 12:72 14:72 "},
+        {"trumpet", Bars(kTrumpet, 80, eighths(65)), "0:65 2:65 4:65 6:65 8:65 10:65 12:65 14:65 "},
+    };
+    for (const Case& c : cases) {
+        BarRenderer renderer(kSoundFont, 44100);
+        TestPiece sound;
+        ASSERT_TRUE(renderer.Render(c.bars, sound));
+        const BarGuess guess = GuessBar(sound.Tune(), renderer.BarFirst(c.bars, 1), renderer.BarFrames(c.bars), 16);
+        ASSERT_EQ(guess.outcome, BarGuess::Outcome::Guessed) << c.name;
+        EXPECT_EQ(Starts(guess.notes), c.draft) << c.name;
+    }
+}
+
 // The bar's first note comes 20 ms before the bar line, as a bar line set a
 // little late leaves it: the same draft, and the notes near the end still
 // at their sixteenths.

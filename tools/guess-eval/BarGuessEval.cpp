@@ -128,6 +128,15 @@ int RunBarEval(int argc, char** argv)
             settings.salience.inharmonicity.clear();
             for (const std::string& item : Items(value)) settings.salience.inharmonicity.push_back(std::atof(item.c_str()));
         }
+        else if (option == "--restart") {
+            if (std::sscanf(value, "%lf,%lf,%lf", &settings.restartOfSixteenth, &settings.restartRise, &settings.restartSeconds) != 3) return 2;
+        }
+        else if (option == "--own") {
+            if (std::sscanf(value, "%lf,%lf,%lf", &settings.ownProminence, &settings.ownOthers, &settings.ownDepth) != 3) return 2;
+        }
+        else if (option == "--restart-look-back") settings.restartLookBack = std::atof(value);
+        else if (option == "--restart-span") settings.restartSpan = std::atof(value);
+        else if (option == "--restart-regained") settings.restartRegained = std::atof(value);
         else if (option == "--longest") settings.longestSpectrumSeconds = std::atof(value);
         else { std::fprintf(stderr, "unknown option %s\n", argv[i - 1]); return 2; }
     }
@@ -177,12 +186,12 @@ int RunBarEval(int argc, char** argv)
                     const Score score = ScoreBar(written, guess.notes);
                     if (dump != nullptr)
                         for (const WeighedNote& w : guess.weighed)
-                            std::fprintf(dump, "%s,%s,%d,%.0f,%d,%d,%g,%g,%g,%g,%d,%d,%d,%g,%g,%d\n", family.name.c_str(), TextureName(texture),
+                            std::fprintf(dump, "%s,%s,%d,%.0f,%d,%d,%g,%g,%g,%g,%d,%d,%d,%g,%g,%d,%g,%g\n", family.name.c_str(), TextureName(texture),
                                          index, bars.bpm, w.position, w.note, w.salience, w.ofSixteenth, w.ofBar, w.rise,
                                          w.kept ? 1 : 0,
                                          std::any_of(written.begin(), written.end(), [&](const DraftNote& n) {
                                              return n.position == w.position && n.note == w.note;
-                                         }) ? 1 : 0, w.again ? 1 : 0, w.prominence, w.heardBefore, w.heardAfter ? 1 : 0);
+                                         }) ? 1 : 0, w.again ? 1 : 0, w.prominence, w.heardBefore, w.heardAfter ? 1 : 0, w.levelRise, w.ownDip);
                     // Notes struck again right after the same pitch: the hardest to hear start.
                     for (const DraftNote& w : written) {
                         const int at = w.position + bars.sixteenthsPerBar;
