@@ -219,12 +219,17 @@ void PlaybackControl::Toggle(PlayMode mode, const PlaySource& tune, std::uint32_
     hooks_.changed();
 }
 
+bool PlaybackControl::Loops(PlayMode mode)
+{
+    return mode == PlayMode::AreaPanel || mode == PlayMode::AnalyzeDialog || mode == PlayMode::AreaList;
+}
+
 std::shared_ptr<LiveListening> PlaybackControl::MakeLive(double speed) const
 {
     auto live = std::make_shared<LiveListening>();
     live->speed.store(UsableSpeed(speed));
     live->pitchScale.store(PitchScaleOf(listening_));
-    live->loop.store(listening_.loop);
+    live->loop.store(listening_.loop && loops_);
     live->gapSeconds.store(UsableGap(listening_.loopGapSeconds));
     return live;
 }
@@ -242,6 +247,7 @@ void PlaybackControl::StartMode(PlayMode mode, const PlaySource& tune, std::uint
     if (tune.format.blockAlign == 0) return NotStarted();
     const bool fine = listening_.engine == StretchEngine::Fine && hooks_.stretchers;
     runningEngine_ = fine ? StretchEngine::Fine : StretchEngine::Splice;
+    loops_ = synced == nullptr && Loops(mode);
     live_ = MakeLive(speed);
     const std::span<const std::uint8_t> bytes = StretchSamples(tune, start, end);
     const std::uint16_t b = tune.format.blockAlign;
@@ -426,7 +432,7 @@ void PlaybackControl::SetListening(const ListeningSettings& settings)
     if (!live_) return;
     // The engine and the speed stay as the running playback started.
     live_->pitchScale.store(PitchScaleOf(listening_));
-    live_->loop.store(listening_.loop);
+    live_->loop.store(listening_.loop && loops_);
     live_->gapSeconds.store(UsableGap(listening_.loopGapSeconds));
 }
 

@@ -157,6 +157,10 @@ public:
 
     // Which modes' playbacks the mode's Play button stops.
     static bool MayStop(PlayMode pressed, PlayMode playing);
+    // Whether the mode's stretch repeats while the loop is on: the stretches
+    // being studied do; the main window's tune, the score window's passage
+    // and Sync Play, whose bar sounds once, play once.
+    static bool Loops(PlayMode mode);
 
 private:
     // What Sync Play plays beside the wave: its messages at the frames of a
@@ -194,6 +198,7 @@ private:
                                               std::uint32_t& minimumFrames);
     // The settings the running playback starts with.
     std::shared_ptr<LiveListening> MakeLive(double speed) const;
+    bool loops_ = false;  // the running playback repeats while the loop is on
     // The score moved by the transpose.
     ScoreBar Transposed(ScoreBar bar) const;
     ScorePassage Transposed(ScorePassage passage) const;

@@ -273,6 +273,18 @@ TEST_F(PlaybackControlStreamTest, ALoopRepeatsWithItsGapUntilSwitchedOff)
     EXPECT_TRUE(messages_.messages.empty());
 }
 
+// The loop is for the stretches being studied: the main window's tune plays once.
+TEST_F(PlaybackControlStreamTest, TheMainWindowsPlayEndsWithTheLoopOn)
+{
+    MakeTone(kRate / 5, 440);
+    ListeningSettings listening;
+    listening.loop = true;
+    Listen(listening);
+    control_.Toggle(PlayMode::Main, Tune(), 0, 0, 1.0);
+    ASSERT_TRUE(ui_.RunUntil([&] { return !control_.IsPlaying(); }, 30s));
+    EXPECT_LT(Played().size(), kLead + 2 * (kRate / 5)) << "one time through";
+}
+
 // No width or engine is refused: an 8-bit tune stretches with the fine
 // engine, and a spliced stretch is transposed through the fine stretcher.
 TEST_F(PlaybackControlStreamTest, EightBitTunesStretchAndSplicedStretchesTranspose)

@@ -121,6 +121,13 @@ CCopyDownDlg::CCopyDownDlg(AppServices services, std::string workDir, QWidget* p
         if (estimate.outcome != ConcertPitchEstimate::Outcome::Estimated) return std::nullopt;
         return estimate.a4Hz;
     });
+    // The play line follows what the port has played; the listening reaches the playback as it changes.
+    SetHeardFrameSource([this] { return playback_->HeardTuneFrame(); });
+    SetListeningHook([this](const ListeningSettings& listening) {
+        playback_->SetListening(listening);
+        // Only the analyze dialog's stretch plays at the chosen speed; it follows a new one as it plays.
+        if (IsPlaying() && playback_->Mode() == PlayMode::AnalyzeDialog) playback_->ChangeRunningSpeed(listening.speed);
+    });
 
     RestoreLastWork();
     // The speed as setup.ini has it, the rest as the tune's work keeps it.
