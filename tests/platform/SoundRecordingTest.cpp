@@ -204,8 +204,9 @@ public:
         tone_.resize(static_cast<std::size_t>(seconds * kRate));
         for (std::size_t i = 0; i < tone_.size(); ++i)
             tone_[i] = static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / kRate)));
-        control_.Toggle(PlayMode::Main, {{kWaveFormatPcm, 1, 44100, 88200, 2, 16},
-                                         {reinterpret_cast<const std::uint8_t*>(tone_.data()), tone_.size() * 2}},
+        // The area panel's stretch: one the loop repeats.
+        control_.Toggle(PlayMode::AreaPanel, {{kWaveFormatPcm, 1, 44100, 88200, 2, 16},
+                                              {reinterpret_cast<const std::uint8_t*>(tone_.data()), tone_.size() * 2}},
                         0, 0, 1.0);
     }
     std::vector<std::int16_t> StopRecording()
