@@ -22,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -198,13 +199,13 @@ public:
         std::this_thread::sleep_for(300ms);
         return true;
     }
-    // Plays a tone of `hz` for `seconds` as the main window's Play would.
+    // Plays a tone of `hz` for `seconds` as the area panel's Play would.
     void Play(double hz, double seconds)
     {
         tone_.resize(static_cast<std::size_t>(seconds * kRate));
         for (std::size_t i = 0; i < tone_.size(); ++i)
             tone_[i] = static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / kRate)));
-        // The area panel's stretch: one the loop repeats.
+        // A stretch the loop repeats.
         control_.Toggle(PlayMode::AreaPanel, {{kWaveFormatPcm, 1, 44100, 88200, 2, 16},
                                               {reinterpret_cast<const std::uint8_t*>(tone_.data()), tone_.size() * 2}},
                         0, 0, 1.0);
@@ -254,13 +255,25 @@ Stretches SoundingStretches(const std::vector<std::int16_t>& recording)
     return sounding;
 }
 
-TEST(SoundRecordingTest, ALoopedStretchRepeatsWithItsGapUntilSwitchedOff)
+// A stretch played through a private sound server and recorded from it.
+class SoundRecordingStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HARKWELL_SKIP_UNDER_ASAN();
+        if (!testing::HasProgram("pulseaudio") || !testing::HasProgram("parec"))
+            GTEST_SKIP() << "no sound server to test with";
+        started_.emplace(dir_);
+        ASSERT_TRUE(started_->Start()) << "the private sound server did not start";
+    }
+
+    testing::TempDir dir_;
+    std::optional<StreamedSound> started_;
+};
+
+TEST_F(SoundRecordingStreamTest, ALoopedStretchRepeatsWithItsGapUntilSwitchedOff)
 {
-    HARKWELL_SKIP_UNDER_ASAN();
-    if (!testing::HasProgram("pulseaudio") || !testing::HasProgram("parec")) GTEST_SKIP() << "no sound server to test with";
-    testing::TempDir dir;
-    StreamedSound sound(dir);
-    ASSERT_TRUE(sound.Start()) << "the private sound server did not start";
+    StreamedSound& sound = *started_;
     ListeningSettings listening;
     listening.loop = true;
     listening.loopGapSeconds = 0.5;
@@ -285,13 +298,9 @@ TEST(SoundRecordingTest, ALoopedStretchRepeatsWithItsGapUntilSwitchedOff)
     }
 }
 
-TEST(SoundRecordingTest, ATransposedStretchIsHeardAtItsNewPitch)
+TEST_F(SoundRecordingStreamTest, ATransposedStretchIsHeardAtItsNewPitch)
 {
-    HARKWELL_SKIP_UNDER_ASAN();
-    if (!testing::HasProgram("pulseaudio") || !testing::HasProgram("parec")) GTEST_SKIP() << "no sound server to test with";
-    testing::TempDir dir;
-    StreamedSound sound(dir);
-    ASSERT_TRUE(sound.Start()) << "the private sound server did not start";
+    StreamedSound& sound = *started_;
     ListeningSettings listening;
     listening.transposeSemitones = 3;
     sound.Control().SetListening(listening);
