@@ -1,29 +1,8 @@
 #include "app/MarkTimes.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace harkwell {
-
-namespace {
-
-std::uint64_t Tenths(std::uint64_t frames, std::uint32_t sampleRate)
-{
-    // Frames of a tune are below 2^32, so ten times them still fit.
-    return frames * 10 / sampleRate;
-}
-
-}  // namespace
-
-std::string ClockTime(std::uint64_t frame, std::uint32_t sampleRate)
-{
-    if (sampleRate == 0) return {};
-    const std::uint64_t tenths = Tenths(frame, sampleRate);
-    char text[48];
-    std::snprintf(text, sizeof text, "%llu:%02llu.%llu", static_cast<unsigned long long>(tenths / 600),
-                  static_cast<unsigned long long>(tenths / 10 % 60), static_cast<unsigned long long>(tenths % 10));
-    return text;
-}
 
 std::string MarkTimeText(std::uint32_t start, std::uint32_t end, std::uint32_t sampleRate, std::string_view pattern)
 {
@@ -31,7 +10,7 @@ std::string MarkTimeText(std::uint32_t start, std::uint32_t end, std::uint32_t s
     const std::uint32_t first = std::min(start, end);
     const std::uint32_t last = std::max(start, end);
     // The length is the difference of the times shown, so that the three always agree.
-    const std::uint64_t tenths = Tenths(last, sampleRate) - Tenths(first, sampleRate);
+    const std::uint64_t tenths = ClockTenths(last, sampleRate) - ClockTenths(first, sampleRate);
     const std::string length = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
     const std::string pieces[] = {ClockTime(first, sampleRate), ClockTime(last, sampleRate), length};
     std::string text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ClockTime.h"
 #include "common/TextMarks.h"
 
 #include <cstdint>
@@ -11,9 +12,6 @@ namespace harkwell {
 // How the mark's times read under the tune's picture: its start, its end and
 // its length ("0:12.3 – 0:15.8, 3.5 s").
 inline constexpr std::string_view kMarkTimesPattern = HARKWELL_TEXT("harkwell::MarkTimes", "%1 – %2, %3 s");
-
-// A frame as minutes, seconds and tenths, "m:ss.t", the tenths cut, not rounded.
-std::string ClockTime(std::uint64_t frame, std::uint32_t sampleRate);
 
 // The mark's times in `pattern` (%1 the start, %2 the end, %3 the length in
 // seconds, the difference of the two as shown). Empty without a sample rate

@@ -1,8 +1,9 @@
 #include "areas/SeparatorListing.h"
 
+#include "common/ClockTime.h"
+
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 
 namespace harkwell {
@@ -19,16 +20,8 @@ std::string SeparatorRow(const SeparatorTable& table, int index, std::uint32_t s
 std::string SeparatorStartInTenths(const SeparatorTable& table, int index, std::uint32_t sampleRate)
 {
     const std::uint32_t rate = sampleRate == 0 ? 44100 : sampleRate;
-    return MinutesSecondsTenths(static_cast<double>(table.start[static_cast<std::size_t>(index)]) / rate);
-}
-
-std::string MinutesSecondsTenths(double seconds)
-{
-    const double tenths = std::isfinite(seconds) && seconds > 0 ? std::round(seconds * 10.0) : 0.0;
-    const auto whole = static_cast<unsigned long long>(std::min(tenths, 1e15));
-    char text[48];
-    std::snprintf(text, sizeof text, "%llu:%02llu.%llu", whole / 600, whole / 10 % 60, whole % 10);
-    return text;
+    const std::int32_t start = table.start[static_cast<std::size_t>(index)];
+    return ClockTime(static_cast<std::uint64_t>(std::max(start, 0)), rate);
 }
 
 int LeadingMilliseconds(std::string_view text)

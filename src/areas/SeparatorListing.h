@@ -15,16 +15,13 @@ namespace harkwell {
 // minutes, seconds and tenths as %1 and the tempo as %2.
 inline constexpr char kSeparatorRowPattern[] = HARKWELL_TEXT("harkwell::Separators", "開始位置 %03u 秒  %d bpm");
 
-// The bar dialog's row of separator i: "開始位置 %03d 秒  %d bpm", its start
-// in whole seconds and its tempo.
+// The bar dialog's row of separator i in kSeparatorRowPattern: its start in
+// whole seconds and its tempo.
 std::string SeparatorRow(const SeparatorTable& table, int index, std::uint32_t sampleRate);
 
-// The start of separator i in minutes, seconds and tenths: "0:12.6".
+// The start of separator i in minutes, seconds and tenths ("0:12.6"), read
+// as the mark's times are, so that the two agree.
 std::string SeparatorStartInTenths(const SeparatorTable& table, int index, std::uint32_t sampleRate);
-
-// Seconds in minutes, seconds and tenths, rounded to the nearest tenth:
-// "0:12.6", "61:00.0"; negative and non-finite seconds read as 0.
-std::string MinutesSecondsTenths(double seconds);
 
 // Milliseconds typed into the separator's length box: the whole number the
 // text begins with (after blanks, with an optional sign), 0 when it begins

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cmath>
 
 namespace harkwell {
 namespace {
@@ -54,15 +53,6 @@ TEST(AreaListingTest, SeparatorRowsShowTheStartAndTheTempo)
     ASSERT_TRUE(table.SetBaseLength(1, 11025));
     EXPECT_EQ(SeparatorRow(table, 1, 44100), "開始位置 010 秒  120 bpm");
     EXPECT_EQ(SeparatorStartInTenths(table, 1, 44100), "0:10.0");
-}
-
-TEST(AreaListingTest, TimesShowInMinutesSecondsAndTenths)
-{
-    const std::pair<double, const char*> cases[] = {
-        {0.0, "0:00.0"},   {12.64, "0:12.6"},  {12.66, "0:12.7"}, {59.96, "1:00.0"},
-        {3725.0, "62:05.0"}, {-1.0, "0:00.0"}, {std::nan(""), "0:00.0"},
-    };
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(MinutesSecondsTenths(seconds), text) << seconds;
 }
 
 TEST(AreaListingTest, TypedMillisecondsAreTheLeadingWholeNumber)
