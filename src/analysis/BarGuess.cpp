@@ -106,13 +106,92 @@ public:
         return true;
     }
 
-    // The new notes kept, by the tests of their start.
-    void KeepNew(std::vector<WeighedNote>& weighed)
+    // Each new note's salience beside the bar's strongest.
+    static void WeighInBar(std::vector<WeighedNote>& weighed)
     {
         const double strongest = std::accumulate(weighed.begin(), weighed.end(), 0.0,
                                                  [](double m, const WeighedNote& w) { return std::max(m, w.salience); });
+        for (WeighedNote& w : weighed) w.ofBar = w.salience / strongest;
+    }
+
+    // Every note heard at each sixteenth, new or sounding, with its signs.
+    std::vector<HeardStart> Signs(const std::vector<WeighedNote>& weighed) const
+    {
+        std::vector<HeardStart> heard;
+        const auto find = [&](int p, int note) {
+            const auto at = std::find_if(heard.begin(), heard.end(), [&](const HeardStart& h) { return h.position == p && h.note == note; });
+            if (at != heard.end()) return at;
+            HeardStart h;
+            h.position = p;
+            h.note = note;
+            heard.push_back(h);
+            return heard.end() - 1;
+        };
+        const auto set = [](HeardStart& h, StartSign sign, double value) { h.signs[static_cast<std::size_t>(sign)] = static_cast<float>(value); };
+        const auto log = [](double ratio) { return std::log(std::clamp(ratio, 1e-3, 1e9)); };
+        for (const WeighedNote& w : weighed) {
+            HeardStart& h = *find(w.position, w.note);
+            set(h, StartSign::HeardNew, 1.0);
+            set(h, StartSign::NewOfSixteenth, w.ofSixteenth);
+            set(h, StartSign::NewOfBar, w.ofBar);
+            set(h, StartSign::NewRise, log(w.rise));
+            set(h, StartSign::NewAlsoSounds, w.heardAfter ? 1.0 : 0.0);
+        }
+        for (std::size_t p = 0; p < heard_.size(); ++p)
+            for (const WeighedNote& w : heard_[p].sounding) {
+                HeardStart& h = *find(w.position, w.note);
+                set(h, StartSign::Sounding, 1.0);
+                set(h, StartSign::SoundingOfSixteenth, w.ofSixteenth);
+                set(h, StartSign::SoundingRise, log(w.rise));
+                set(h, StartSign::HeardBefore, w.heardBefore);
+                set(h, StartSign::LevelRise, log(w.levelRise));
+                set(h, StartSign::OwnDip, log(w.ownDip));
+            }
+        const auto soundingAt = [&](int p, int note) {
+            if (p < 0 || p >= Sixteenths()) return 0.0;
+            for (const WeighedNote& w : heard_[static_cast<std::size_t>(p)].sounding)
+                if (w.note == note) return w.ofSixteenth;
+            return 0.0;
+        };
+        const auto newAt = [&](int p, int note) {
+            return std::any_of(weighed.begin(), weighed.end(), [&](const WeighedNote& w) { return w.position == p && w.note == note; });
+        };
+        for (HeardStart& h : heard) {
+            const Sixteenth& here = heard_[static_cast<std::size_t>(h.position)];
+            set(h, StartSign::Prominence, log(here.prominence));
+            set(h, StartSign::HeardNext, soundingAt(h.position + 1, h.note));
+            set(h, StartSign::OctaveBelow, newAt(h.position, h.note - 12) ? 1.0 : soundingAt(h.position, h.note - 12));
+            set(h, StartSign::SixteenthSeconds, sixteenth_ / tune_.sampleRate);
+            set(h, StartSign::Note, h.note);
+            std::array<double, kLevelOffsets.size()> levels{};
+            const double f0 = NoteHz(h.note, A4());
+            for (std::size_t i = 0; i < levels.size(); ++i)
+                levels[i] = onsets_.NoteLevel(here.grid + static_cast<std::int64_t>(std::llround(kLevelOffsets[i] * sixteenth_)), f0);
+            const double highest = *std::max_element(levels.begin(), levels.end());
+            for (std::size_t i = 0; i < levels.size(); ++i)
+                h.signs[static_cast<std::size_t>(StartSign::LevelHalfBefore) + i] =
+                    static_cast<float>(highest > 0.0 ? log(levels[i] / highest) : 0.0);
+        }
+        std::sort(heard.begin(), heard.end(), [](const HeardStart& a, const HeardStart& b) {
+            return a.position != b.position ? a.position < b.position : a.note < b.note;
+        });
+        return heard;
+    }
+
+    // The notes the trained judge finds likely enough to start.
+    void KeepJudged(std::vector<HeardStart>& heard)
+    {
+        for (HeardStart& h : heard) {
+            h.likelihood = StartLikelihood(h.signs);
+            h.kept = h.likelihood >= settings_.likeliest;
+            if (h.kept) heard_[static_cast<std::size_t>(h.position)].started.push_back(h.note);
+        }
+    }
+
+    // The new notes kept, by the tests of their start.
+    void KeepNew(std::vector<WeighedNote>& weighed)
+    {
         for (WeighedNote& w : weighed) {
-            w.ofBar = w.salience / strongest;
             const BarGuessSettings::Test& test = w.prominence >= settings_.clearStart ? settings_.atClearStart : settings_.elsewhere;
             w.kept = w.prominence >= settings_.faintestStart && w.ofBar >= test.ofBar && w.ofSixteenth >= test.ofSixteenth &&
                      w.rise >= test.rise && w.heardAfter;
@@ -366,8 +445,14 @@ BarGuess GuessBar(const TuneSamples& tune, std::int64_t first, std::int64_t fram
         return guess;
     }
     guess.outcome = BarGuess::Outcome::Guessed;
-    listener.KeepNew(guess.weighed);
-    listener.KeepSounding(guess.weighed);
+    listener.WeighInBar(guess.weighed);
+    if (settings.judge == BarGuessSettings::Judge::Trained) {
+        guess.heard = listener.Signs(guess.weighed);
+        listener.KeepJudged(guess.heard);
+    } else {
+        listener.KeepNew(guess.weighed);
+        listener.KeepSounding(guess.weighed);
+    }
     guess.notes = listener.Draft();
     return guess;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/HarmonicSalience.h"
+#include "analysis/StartJudge.h"
 #include "analysis/TuneSamples.h"
 
 #include <cstdint>
@@ -18,6 +19,14 @@ namespace harkwell {
 // elsewhere (a bowed or blown note swells) much more, so that a note ringing
 // on is not heard again.
 struct BarGuessSettings {
+    // Who decides which notes start: the trained judge, from every sign
+    // heard of each note at each sixteenth (`StartLikelihood`), or the
+    // hand-set tests below, kept to measure the judge against.
+    enum class Judge { Trained, Tests };
+    Judge judge = Judge::Trained;
+    // A note the trained judge finds at least this likely starts.
+    double likeliest = 0.5;
+
     double toleranceSeconds = 0.035;
     // The spectra either side of a start part this much after it: the flux
     // peaks a little before the start, on its first rising block.
@@ -122,6 +131,15 @@ struct WeighedNote {
     bool kept = false;
 };
 
+// A note heard at a sixteenth, with every sign of it the trained judge weighs.
+struct HeardStart {
+    int position = 0;
+    int note = 0;
+    StartSigns signs{};
+    double likelihood = 0.0;
+    bool kept = false;
+};
+
 struct BarGuess {
     enum class Outcome {
         Guessed,     // `notes` holds the draft, by position then pitch; none for silence
@@ -132,6 +150,8 @@ struct BarGuess {
     std::vector<DraftNote> notes;
     // Every note weighed, kept or not, for measuring the guess.
     std::vector<WeighedNote> weighed;
+    // Every note the trained judge weighed, kept or not.
+    std::vector<HeardStart> heard;
 };
 
 // The shortest bar of `sixteenths` guessed at a sample rate, in frames.

@@ -94,6 +94,7 @@ int RunBarEval(int argc, char** argv)
     std::string midiDir;
     std::string only;
     std::FILE* dump = nullptr;  // every note weighed, and whether it was written
+    std::FILE* signs = nullptr; // every note the trained judge weighed: its signs, and whether it was written
     BarGuessSettings settings;
     for (int i = 0; i < argc; ++i) {
         const std::string_view option = argv[i];
@@ -121,6 +122,12 @@ int RunBarEval(int argc, char** argv)
         else if (option == "--swelling") settings.swelling = std::atof(value);
         else if (option == "--again-ratio") settings.againOfSixteenth = std::atof(value);
         else if (option == "--dump") dump = std::fopen(value, "w");
+        else if (option == "--signs") signs = std::fopen(value, "w");
+        else if (option == "--likeliest") settings.likeliest = std::atof(value);
+        else if (option == "--judge") {
+            if (std::string_view(value) != "trained" && std::string_view(value) != "tests") { std::fprintf(stderr, "--judge is trained or tests\n"); return 2; }
+            settings.judge = std::string_view(value) == "tests" ? BarGuessSettings::Judge::Tests : BarGuessSettings::Judge::Trained;
+        }
         else if (option == "--keep-ratio") settings.salience.keepRatio = std::atof(value);
         else if (option == "--detune-steps") settings.salience.detuneSteps = std::atoi(value);
         else if (option == "--most-notes") settings.salience.mostNotes = std::strtoul(value, nullptr, 10);
@@ -192,6 +199,16 @@ int RunBarEval(int argc, char** argv)
                                          std::any_of(written.begin(), written.end(), [&](const DraftNote& n) {
                                              return n.position == w.position && n.note == w.note;
                                          }) ? 1 : 0, w.again ? 1 : 0, w.prominence, w.heardBefore, w.heardAfter ? 1 : 0, w.levelRise, w.ownDip);
+                    if (signs != nullptr)
+                        for (const HeardStart& h : guess.heard) {
+                            const bool right = std::any_of(written.begin(), written.end(), [&](const DraftNote& n) {
+                                return n.position == h.position && n.note == h.note;
+                            });
+                            std::fprintf(signs, "%s,%s,%u,%d,%d,%d,%d,%d,%.4f", family.name.c_str(), TextureName(texture), seed, index,
+                                         h.position, h.note, right ? 1 : 0, h.kept ? 1 : 0, h.likelihood);
+                            for (float value : h.signs) std::fprintf(signs, ",%.9g", double(value));
+                            std::fputc('\n', signs);
+                        }
                     // Notes struck again right after the same pitch: the hardest to hear start.
                     for (const DraftNote& w : written) {
                         const int at = w.position + bars.sixteenthsPerBar;
@@ -230,6 +247,7 @@ int RunBarEval(int argc, char** argv)
         std::printf("%s: again %d/%d, others %d/%d\n", family.c_str(), repeatedFound[family], count, freshFound[family],
                     freshAll[family]);
     if (dump != nullptr) std::fclose(dump);
+    if (signs != nullptr) std::fclose(signs);
     return 0;
 }
 

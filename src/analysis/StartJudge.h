@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <span>
+
+namespace harkwell {
+
+// What is heard of one note at one sixteenth of a bar, as the numbers that
+// decide whether the note starts there. Ratios are kept as natural logs, so
+// that a judge weighs a rise of ten times as far from one as a fall to a
+// tenth.
+enum class StartSign : int {
+    HeardNew,            // 1 when the note is heard in what began at the start
+    NewOfSixteenth,      // its salience there, beside the strongest new note
+    NewOfBar,            // and beside the bar's strongest new note
+    NewRise,             // log of how many times its partials grew over what they held right before
+    NewAlsoSounds,       // 1 when it is also heard among all that sounds after the start
+    Sounding,            // 1 when the note is heard among all that sounds after the start
+    SoundingOfSixteenth, // its salience there, beside the strongest
+    SoundingRise,        // log of how many times its partials grew
+    HeardBefore,         // its salience in the sixteenth before, beside that one's strongest
+    LevelRise,           // log of how many times its own level rose from a dip near the grid line
+    OwnDip,              // log of how far its own unshared partials dipped there
+    Prominence,          // log of the start's flux beside the bar's typical step
+    HeardNext,           // its salience in the sixteenth after, beside that one's strongest
+    OctaveBelow,         // the salience of the note an octave lower at this sixteenth
+    SixteenthSeconds,    // how long a sixteenth lasts
+    Note,                // the MIDI note
+    // The note's own level at these parts of a sixteenth from the grid
+    // line, as logs beside its highest among them.
+    LevelHalfBefore,
+    LevelQuarterBefore,
+    LevelEighthBefore,
+    LevelAtLine,
+    LevelEighthAfter,
+    LevelQuarterAfter,
+    LevelHalfAfter,
+    LevelThreeQuartersAfter,
+    Count
+};
+
+constexpr int kStartSigns = static_cast<int>(StartSign::Count);
+using StartSigns = std::array<float, kStartSigns>;
+
+// The parts of a sixteenth, from the grid line, at which a note's level is read.
+constexpr std::array<double, 8> kLevelOffsets{-0.5, -0.25, -0.125, 0.0, 0.125, 0.25, 0.5, 0.75};
+
+// How likely it is, from 0 to 1, that a note starts where these signs were
+// heard. The judge is an ensemble of small decision trees trained on bars
+// rendered from MIDI files written for the purpose, by the tool beside the
+// bar guess's evaluation.
+double StartLikelihood(const StartSigns& signs);
+
+}  // namespace harkwell
