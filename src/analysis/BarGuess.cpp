@@ -156,6 +156,11 @@ public:
         const auto newAt = [&](int p, int note) {
             return std::any_of(weighed.begin(), weighed.end(), [&](const WeighedNote& w) { return w.position == p && w.note == note; });
         };
+        const auto newSalienceAt = [&](int p, int note) {
+            const auto at = std::find_if(weighed.begin(), weighed.end(), [&](const WeighedNote& w) { return w.position == p && w.note == note; });
+            return at == weighed.end() ? 0.0 : at->ofSixteenth;
+        };
+        const auto prominenceAt = [&](int p) { return p < 0 || p >= Sixteenths() ? 0.0 : heard_[static_cast<std::size_t>(p)].prominence; };
         for (HeardStart& h : heard) {
             const Sixteenth& here = heard_[static_cast<std::size_t>(h.position)];
             set(h, StartSign::Prominence, log(here.prominence));
@@ -163,6 +168,10 @@ public:
             set(h, StartSign::OctaveBelow, newAt(h.position, h.note - 12) ? 1.0 : soundingAt(h.position, h.note - 12));
             set(h, StartSign::SixteenthSeconds, sixteenth_ / tune_.sampleRate);
             set(h, StartSign::Note, h.note);
+            set(h, StartSign::NewBefore, newSalienceAt(h.position - 1, h.note));
+            set(h, StartSign::NewNext, newSalienceAt(h.position + 1, h.note));
+            set(h, StartSign::ProminenceBefore, log(prominenceAt(h.position - 1)));
+            set(h, StartSign::ProminenceNext, log(prominenceAt(h.position + 1)));
             std::array<double, kLevelOffsets.size()> levels{};
             const double f0 = NoteHz(h.note, A4());
             for (std::size_t i = 0; i < levels.size(); ++i)
@@ -171,6 +180,45 @@ public:
             for (std::size_t i = 0; i < levels.size(); ++i)
                 h.signs[static_cast<std::size_t>(StartSign::LevelHalfBefore) + i] =
                     static_cast<float>(highest > 0.0 ? log(levels[i] / highest) : 0.0);
+        }
+        const auto tolerance = static_cast<std::int64_t>(settings_.toleranceSeconds * tune_.sampleRate);
+        const auto hop = static_cast<std::int64_t>(onsets_.Hop());
+        const auto meanOver = [&](std::int64_t from, std::int64_t to, auto&& measure) {
+            double sum = 0.0;
+            int count = 0;
+            for (std::int64_t f = from; f <= to; f += hop, ++count) sum += measure(f);
+            return count > 0 ? sum / count : measure((from + to) / 2);
+        };
+        for (HeardStart& h : heard) {
+            const Sixteenth& here = heard_[static_cast<std::size_t>(h.position)];
+            const double f0 = NoteHz(h.note, A4());
+            const auto novelty = [&](std::int64_t f) { return onsets_.NoteNovelty(f, f0); };
+            double near = 0.0;
+            for (std::int64_t f = here.grid - tolerance; f <= here.grid + tolerance; f += hop) near = std::max(near, novelty(f));
+            const auto half = static_cast<std::int64_t>(sixteenth_ / 2);
+            set(h, StartSign::NoveltyNear, near);
+            set(h, StartSign::NoveltyBefore, meanOver(here.grid - std::max(half, tolerance + hop), here.grid - tolerance, novelty));
+            set(h, StartSign::NoveltyAfter, meanOver(here.grid + tolerance, here.grid + std::max(half, tolerance + hop), novelty));
+            std::array<double, kLevelSpans.size()> levels{};
+            for (std::size_t i = 0; i < levels.size(); ++i)
+                levels[i] = meanOver(here.grid + static_cast<std::int64_t>(kLevelSpans[i][0] * sixteenth_),
+                                     here.grid + static_cast<std::int64_t>(kLevelSpans[i][1] * sixteenth_) - 1,
+                                     [&](std::int64_t f) { return onsets_.NoteLevel(f, f0); });
+            const double highest = *std::max_element(levels.begin(), levels.end());
+            for (std::size_t i = 0; i < levels.size(); ++i)
+                h.signs[static_cast<std::size_t>(StartSign::LevelSpanBefore) + i] =
+                    static_cast<float>(highest > 0.0 ? log(levels[i] / highest) : 0.0);
+            for (std::size_t b = 0; b < kNoiseBands.size(); ++b) {
+                std::array<double, 4> bands{};
+                for (std::size_t i = 0; i < bands.size(); ++i)
+                    bands[i] = meanOver(here.grid + static_cast<std::int64_t>(kLevelSpans[i][0] * sixteenth_),
+                                        here.grid + static_cast<std::int64_t>(kLevelSpans[i][1] * sixteenth_) - 1,
+                                        [&](std::int64_t f) { return onsets_.BandLevel(f, kNoiseBands[b][0], kNoiseBands[b][1]); });
+                const double loudest = *std::max_element(bands.begin(), bands.end());
+                for (std::size_t i = 0; i < bands.size(); ++i)
+                    h.signs[static_cast<std::size_t>(StartSign::LowBandBefore) + 4 * b + i] =
+                        static_cast<float>(loudest > 0.0 ? log(bands[i] / loudest) : 0.0);
+            }
         }
         std::sort(heard.begin(), heard.end(), [](const HeardStart& a, const HeardStart& b) {
             return a.position != b.position ? a.position < b.position : a.note < b.note;

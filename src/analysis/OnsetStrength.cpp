@@ -44,6 +44,7 @@ bool OnsetStrength::Measure(const TuneSamples& tune, std::int64_t first, std::in
     const auto aside = static_cast<std::size_t>(std::max<std::int64_t>(margin, 0) / hop);
     levelsFirst_ = first - static_cast<std::int64_t>(aside) * hop;
     levels_.assign((blocks + 2 * aside) * bins, 0.0f);
+    spectra_.assign((blocks + 2 * aside) * bins, {});
     std::vector<float> magnitudes(blocks * bins);  // block after block
     std::vector<std::int16_t> samples(block_);
     std::vector<double> input(block_);
@@ -62,7 +63,11 @@ bool OnsetStrength::Measure(const TuneSamples& tune, std::int64_t first, std::in
         for (std::size_t j = 0; j < block_; ++j) input[j] = window_[j] * samples[j];
         transform_.Transform(input.data(), spectrum.data());
         float* level = levels_.data() + i * bins;
-        for (std::size_t k = 0; k < bins; ++k) level[k] = static_cast<float>(std::sqrt(std::norm(spectrum[k])));
+        std::complex<float>* kept = spectra_.data() + i * bins;
+        for (std::size_t k = 0; k < bins; ++k) {
+            kept[k] = std::complex<float>(spectrum[k]);
+            level[k] = std::abs(kept[k]);
+        }
         if (i < aside || i >= aside + blocks) continue;
         float* magnitude = magnitudes.data() + (i - aside) * bins;
         for (std::size_t k = 0; k < bins; ++k) {
@@ -109,15 +114,65 @@ OnsetStrength::Peak OnsetStrength::StrongestNear(std::int64_t frame, std::int64_
 
 namespace harkwell {
 
+std::size_t OnsetStrength::LevelBlock(std::int64_t frame) const
+{
+    const std::size_t blocks = levels_.size() / (block_ / 2 + 1);
+    return static_cast<std::size_t>(
+        std::clamp(std::round(double(frame - levelsFirst_) / static_cast<double>(hop_)), 0.0, double(blocks - 1)));
+}
+
+std::pair<std::size_t, std::size_t> OnsetStrength::PartialBins(double hz) const
+{
+    const std::size_t bins = block_ / 2 + 1;
+    const double halfSemitone = std::exp2(0.5 / 12.0);
+    const double centre = hz / binHz_;
+    const auto nearest = static_cast<std::size_t>(std::round(centre));
+    const auto from = std::max<std::size_t>(std::min(static_cast<std::size_t>(std::ceil(centre / halfSemitone)), nearest), 1);
+    const auto to = std::min(std::max(static_cast<std::size_t>(std::floor(centre * halfSemitone)), nearest), bins - 1);
+    return {from, to};
+}
+
+double OnsetStrength::BandLevel(std::int64_t frame, double lowHz, double highHz) const
+{
+    const std::size_t bins = block_ / 2 + 1;
+    if (levels_.empty()) return 0.0;
+    const float* magnitude = levels_.data() + LevelBlock(frame) * bins;
+    const auto from = static_cast<std::size_t>(std::clamp(std::ceil(lowHz / binHz_), 1.0, double(bins - 1)));
+    const auto to = static_cast<std::size_t>(std::clamp(std::floor(highHz / binHz_), 1.0, double(bins - 1)));
+    double power = 0.0;
+    for (std::size_t k = from; k <= to; ++k) power += double(magnitude[k]) * double(magnitude[k]);
+    return power;
+}
+
+double OnsetStrength::NoteNovelty(std::int64_t frame, double f0Hz) const
+{
+    const std::size_t bins = block_ / 2 + 1;
+    if (levels_.size() < 3 * bins || !(f0Hz > 0.0)) return 0.0;
+    const std::size_t block = std::max<std::size_t>(LevelBlock(frame), 2);
+    const std::complex<float>* now = spectra_.data() + block * bins;
+    const std::complex<float>* then = now - bins;
+    const std::complex<float>* before = then - bins;
+    const float* magnitude = levels_.data() + block * bins;
+    double strayed = 0.0, heard = 0.0;
+    for (int m = 1; m <= kLevelPartials && m * f0Hz < kHighestLevelHz; ++m) {
+        const auto [from, to] = PartialBins(m * f0Hz);
+        std::size_t k = from;
+        for (std::size_t j = from; j <= to; ++j)
+            if (magnitude[j] > magnitude[k]) k = j;
+        const double turn = 2.0 * std::arg(then[k]) - std::arg(before[k]);
+        const std::complex<double> foretold = std::polar(double(std::abs(then[k])), turn);
+        strayed += std::abs(std::complex<double>(now[k]) - foretold);
+        heard += std::abs(now[k]) + std::abs(then[k]);
+    }
+    return heard > 0.0 ? strayed / heard : 0.0;
+}
+
 double OnsetStrength::NoteLevel(std::int64_t frame, double f0Hz, std::span<const double> otherF0sHz) const
 {
     const std::size_t bins = block_ / 2 + 1;
     const std::size_t blocks = levels_.size() / bins;
     if (blocks == 0 || !(f0Hz > 0.0)) return 0.0;
-    const auto hop = static_cast<double>(hop_);
-    const auto block = static_cast<std::size_t>(std::clamp(std::round(double(frame - levelsFirst_) / hop), 0.0, double(blocks - 1)));
-    const float* magnitude = levels_.data() + block * bins;
-    const double halfSemitone = std::exp2(0.5 / 12.0);
+    const float* magnitude = levels_.data() + LevelBlock(frame) * bins;
     double level = 0.0;
     const double semitone = std::exp2(1.0 / 12.0);
     const auto shared = [&](double hz) {
@@ -130,11 +185,7 @@ double OnsetStrength::NoteLevel(std::int64_t frame, double f0Hz, std::span<const
     };
     for (int m = 1; m <= kLevelPartials && m * f0Hz < kHighestLevelHz; ++m) {
         if (shared(m * f0Hz)) continue;
-        const double centre = m * f0Hz / binHz_;
-        // Within half a semitone, and at least the nearest bin.
-        const auto nearest = static_cast<std::size_t>(std::round(centre));
-        const auto from = std::max<std::size_t>(std::min(static_cast<std::size_t>(std::ceil(centre / halfSemitone)), nearest), 1);
-        const auto to = std::min(std::max(static_cast<std::size_t>(std::floor(centre * halfSemitone)), nearest), bins - 1);
+        const auto [from, to] = PartialBins(m * f0Hz);
         float strongest = 0.0f;
         for (std::size_t k = from; k <= to; ++k) strongest = std::max(strongest, magnitude[k]);
         level += double(strongest) * double(strongest);

@@ -3,9 +3,11 @@
 #include "analysis/RealFourierTransform.h"
 #include "analysis/TuneSamples.h"
 
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace harkwell {
@@ -47,7 +49,26 @@ public:
     // dips and rises; partials shared with other notes beat.
     double NoteLevel(std::int64_t frame, double f0Hz, std::span<const double> otherF0sHz = {}) const;
 
+    // How far a note's first partials stray from where their steady course
+    // would have taken them in the block centred nearest `frame`: each
+    // partial's spectrum foretold from the two blocks before (the same
+    // magnitude, the phase turning on as it turned), and what was heard
+    // differing from that, beside what was heard, summed over the partials.
+    // About 0 for a note sounding on; larger where it is struck or bowed
+    // anew, even at the same pitch and level, as its phase starts afresh.
+    double NoteNovelty(std::int64_t frame, double f0Hz) const;
+
+    // The power of the band from `lowHz` up to `highHz` in the block centred
+    // nearest `frame`: a bowed or blown note's first noise shows there well
+    // before its partials have swelled.
+    double BandLevel(std::int64_t frame, double lowHz, double highHz) const;
+
 private:
+    // The block of `levels_` centred nearest a frame.
+    std::size_t LevelBlock(std::int64_t frame) const;
+    // The bins of a partial: within half a semitone of it, and at least the nearest.
+    std::pair<std::size_t, std::size_t> PartialBins(double hz) const;
+
     std::size_t block_;
     std::size_t hop_;
     RealFourierTransform transform_;
@@ -56,6 +77,7 @@ private:
     double binHz_ = 0.0;
     std::int64_t levelsFirst_ = 0;  // the frame the first block of `levels_` is centred on
     std::vector<float> levels_;     // each block's magnitudes, block after block
+    std::vector<std::complex<float>> spectra_;  // each block's spectrum, as `levels_`
     std::vector<double> flux_;  // step i: from the block at first_ + (i - 1) hop to the one at first_ + i hop
 };
 

@@ -31,7 +31,7 @@ double StartLikelihood(const StartSigns& signs)
         int at = 0;
         while (tree[at].feature >= 0)
             at = signs[static_cast<std::size_t>(tree[at].feature)] <= tree[at].threshold ? tree[at].left : tree[at].right;
-        logOdds += kJudgeRate * tree[at].value;
+        logOdds += tree[at].value;
     }
     return 1.0 / (1.0 + std::exp(-logOdds));
 }

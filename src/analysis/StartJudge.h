@@ -36,6 +36,42 @@ enum class StartSign : int {
     LevelQuarterAfter,
     LevelHalfAfter,
     LevelThreeQuartersAfter,
+    // How far its partials strayed from their steady course (NoteNovelty):
+    // the most near the grid line, and on average in the half sixteenth
+    // before and after that.
+    NoveltyNear,
+    NoveltyBefore,
+    NoveltyAfter,
+    // Its mean own level in these spans of a sixteenth from the grid line,
+    // as logs beside the highest of them.
+    LevelSpanBefore,
+    LevelSpanJustBefore,
+    LevelSpanJustAfter,
+    LevelSpanAfter,
+    LevelSpanLater,
+    // The mean power of three bands above the notes (2-4, 4-8 and 8-16 kHz)
+    // in the first four of those spans, as logs beside the highest of the
+    // four: where a slow note's first noise lies.
+    LowBandBefore,
+    LowBandJustBefore,
+    LowBandJustAfter,
+    LowBandAfter,
+    MiddleBandBefore,
+    MiddleBandJustBefore,
+    MiddleBandJustAfter,
+    MiddleBandAfter,
+    HighBandBefore,
+    HighBandJustBefore,
+    HighBandJustAfter,
+    HighBandAfter,
+    // The note's salience among the new notes a sixteenth before and after
+    // (0 where it is not heard new there): a slow note is heard new at the
+    // sixteenth after its start too.
+    NewBefore,
+    NewNext,
+    // The start's flux beside the typical step, as a log, a sixteenth before and after.
+    ProminenceBefore,
+    ProminenceNext,
     Count
 };
 
@@ -44,6 +80,12 @@ using StartSigns = std::array<float, kStartSigns>;
 
 // The parts of a sixteenth, from the grid line, at which a note's level is read.
 constexpr std::array<double, 8> kLevelOffsets{-0.5, -0.25, -0.125, 0.0, 0.125, 0.25, 0.5, 0.75};
+
+// The spans of a sixteenth, from the grid line, over which a note's mean level is read.
+constexpr std::array<std::array<double, 2>, 5> kLevelSpans{{{-0.5, -0.25}, {-0.25, 0.0}, {0.0, 0.25}, {0.25, 0.5}, {0.5, 1.0}}};
+
+// The bands above the notes whose power is read, in Hz.
+constexpr std::array<std::array<double, 2>, 3> kNoiseBands{{{2000.0, 4000.0}, {4000.0, 8000.0}, {8000.0, 16000.0}}};
 
 // How likely it is, from 0 to 1, that a note starts where these signs were
 // heard. The judge is an ensemble of small decision trees trained on bars

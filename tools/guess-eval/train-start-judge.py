@@ -14,10 +14,10 @@ import csv
 import sys
 
 import numpy as np
-from sklearn.ensemble import GradientBoostingClassifier
+from sklearn.ensemble import HistGradientBoostingClassifier
 
 TREES = 300
-DEPTH = 3
+DEPTH = 6
 RATE = 0.1
 
 
@@ -35,26 +35,35 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     signs, right = read(sys.argv[2:])
-    model = GradientBoostingClassifier(n_estimators=TREES, max_depth=DEPTH, learning_rate=RATE,
-                                       subsample=0.8, random_state=0).fit(signs, right)
-    bias = float(model._raw_predict_init(signs[:1])[0, 0])
+    model = HistGradientBoostingClassifier(max_iter=TREES, max_depth=DEPTH, learning_rate=RATE,
+                                           early_stopping=False, random_state=0).fit(signs, right)
+    bias = float(model._baseline_prediction.ravel()[0])
     nodes, firsts = [], []
-    for (tree,) in model.estimators_:
-        t = tree.tree_
+    for (tree,) in model._predictors:
         firsts.append(len(nodes))
-        for i in range(t.node_count):
-            leaf = t.children_left[i] < 0
+        for node in tree.nodes:
+            leaf = bool(node["is_leaf"])
             nodes.append("    {%d, %d, %d, %.17g, %.17g}," % (
-                -1 if leaf else t.feature[i], 0 if leaf else t.children_left[i],
-                0 if leaf else t.children_right[i], 0.0 if leaf else t.threshold[i],
-                t.value[i, 0, 0] if leaf else 0.0))
+                -1 if leaf else node["feature_idx"], 0 if leaf else node["left"], 0 if leaf else node["right"],
+                0.0 if leaf else node["num_threshold"], node["value"] if leaf else 0.0))
+    # The leaves hold their values already shrunk by the learning rate; the
+    # tables must foretell what the model does.
+    def walk(tree, row):
+        at = 0
+        while not tree.nodes[at]["is_leaf"]:
+            node = tree.nodes[at]
+            at = node["left"] if row[node["feature_idx"]] <= node["num_threshold"] else node["right"]
+        return tree.nodes[at]["value"]
+    sample = signs[:: max(len(signs) // 500, 1)]
+    walked = [bias + sum(walk(tree, row) for (tree,) in model._predictors) for row in sample]
+    if not np.allclose(walked, model.decision_function(sample), atol=1e-9):
+        sys.exit("the exported trees do not foretell what the model does")
     with open(sys.argv[1], "w") as out:
         out.write("// Written by tools/guess-eval/train-start-judge.py from %d notes heard in rendered bars; do not edit.\n"
                   % len(right))
         out.write("constexpr int kJudgeSigns = %d;\n" % signs.shape[1])
         out.write("constexpr int kJudgeTreeCount = %d;\n" % len(firsts))
         out.write("constexpr double kJudgeBias = %.17g;\n" % bias)
-        out.write("constexpr double kJudgeRate = %.17g;\n" % RATE)
         out.write("constexpr int kJudgeTreeFirst[] = {%s};\n" % ", ".join(str(f) for f in firsts))
         out.write("constexpr JudgeNode kJudgeNodes[] = {\n%s\n};\n" % "\n".join(nodes))
     print("trained on %d notes, %d starts; %d trees, %d nodes" % (len(right), right.sum(), len(firsts), len(nodes)))
