@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -104,6 +105,40 @@ TEST(BarGuess, WritesANoteEachTimeASustainedInstrumentPlaysItAgain)
         const BarGuess guess = GuessBar(sound.Tune(), renderer.BarFirst(c.bars, 1), renderer.BarFrames(c.bars), 16);
         ASSERT_EQ(guess.outcome, BarGuess::Outcome::Guessed) << c.name;
         EXPECT_EQ(Starts(guess.notes), c.draft) << c.name;
+    }
+}
+
+// A bowed phrase: each note swells over more than a sixteenth with hardly
+// any flux, its first noise above the notes telling when it began. At a
+// slow tempo the draft is the phrase; at a quick one all its notes but one
+// at most are still found at their sixteenths, though a long note swelling
+// on may be heard starting again a sixteenth or two later.
+TEST(BarGuess, WritesTheSlowStartsOfABowedPhraseAtTheirSixteenths)
+{
+    if (!std::filesystem::exists(kSoundFont)) GTEST_SKIP() << "no SoundFont at " << kSoundFont;
+    constexpr int kStrings = 48;
+    const std::vector<ComposedNote> phrase{
+        {0, 4, 64}, {4, 4, 67}, {8, 2, 69}, {10, 2, 67}, {12, 4, 64},
+        {16, 4, 62}, {20, 2, 64}, {22, 2, 67}, {24, 4, 69}, {28, 2, 69}, {30, 2, 71},
+        {32, 8, 72}, {40, 8, 67},
+    };
+    for (double bpm : {76.0, 118.0}) {
+        const ComposedBars bars = Bars(kStrings, bpm, phrase);
+        BarRenderer renderer(kSoundFont, 44100);
+        TestPiece sound;
+        ASSERT_TRUE(renderer.Render(bars, sound));
+        const BarGuess guess = GuessBar(sound.Tune(), renderer.BarFirst(bars, 1), renderer.BarFrames(bars), 16);
+        ASSERT_EQ(guess.outcome, BarGuess::Outcome::Guessed);
+        if (bpm < 100.0) {
+            EXPECT_EQ(Starts(guess.notes), Starts(bars.StartsIn(1)));
+            continue;
+        }
+        const std::vector<DraftNote> written = bars.StartsIn(1);
+        const auto found = std::count_if(written.begin(), written.end(), [&](const DraftNote& w) {
+            return std::any_of(guess.notes.begin(), guess.notes.end(),
+                               [&](const DraftNote& g) { return g.position == w.position && g.note == w.note; });
+        });
+        EXPECT_GE(found, static_cast<std::ptrdiff_t>(written.size()) - 1) << Starts(guess.notes);
     }
 }
 
