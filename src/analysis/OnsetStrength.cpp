@@ -66,7 +66,7 @@ bool OnsetStrength::Measure(const TuneSamples& tune, std::int64_t first, std::in
         std::complex<float>* kept = spectra_.data() + i * bins;
         for (std::size_t k = 0; k < bins; ++k) {
             kept[k] = std::complex<float>(spectrum[k]);
-            level[k] = std::abs(kept[k]);
+            level[k] = std::sqrt(std::norm(kept[k]));  // std::abs takes the slow, overflow-safe way
         }
         if (i < aside || i >= aside + blocks) continue;
         float* magnitude = magnitudes.data() + (i - aside) * bins;
@@ -153,6 +153,7 @@ double OnsetStrength::NoteNovelty(std::int64_t frame, double f0Hz) const
     const std::complex<float>* then = now - bins;
     const std::complex<float>* before = then - bins;
     const float* magnitude = levels_.data() + block * bins;
+    const float* thenMagnitude = magnitude - bins;
     double strayed = 0.0, heard = 0.0;
     for (int m = 1; m <= kLevelPartials && m * f0Hz < kHighestLevelHz; ++m) {
         const auto [from, to] = PartialBins(m * f0Hz);
@@ -160,9 +161,9 @@ double OnsetStrength::NoteNovelty(std::int64_t frame, double f0Hz) const
         for (std::size_t j = from; j <= to; ++j)
             if (magnitude[j] > magnitude[k]) k = j;
         const double turn = 2.0 * std::arg(then[k]) - std::arg(before[k]);
-        const std::complex<double> foretold = std::polar(double(std::abs(then[k])), turn);
-        strayed += std::abs(std::complex<double>(now[k]) - foretold);
-        heard += std::abs(now[k]) + std::abs(then[k]);
+        const std::complex<double> foretold = std::polar(double(thenMagnitude[k]), turn);
+        strayed += std::sqrt(std::norm(std::complex<double>(now[k]) - foretold));
+        heard += double(magnitude[k]) + double(thenMagnitude[k]);
     }
     return heard > 0.0 ? strayed / heard : 0.0;
 }
