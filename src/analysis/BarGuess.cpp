@@ -114,111 +114,39 @@ public:
         for (WeighedNote& w : weighed) w.ofBar = w.salience / strongest;
     }
 
-    // Every note heard at each sixteenth, new or sounding, with its signs.
+    // Every note heard at each sixteenth, new or sounding, with its signs, by position then pitch.
     std::vector<HeardStart> Signs(const std::vector<WeighedNote>& weighed) const
     {
         std::vector<HeardStart> heard;
-        const auto find = [&](int p, int note) {
+        const auto find = [&](int p, int note) -> HeardStart& {
             const auto at = std::find_if(heard.begin(), heard.end(), [&](const HeardStart& h) { return h.position == p && h.note == note; });
-            if (at != heard.end()) return at;
-            HeardStart h;
+            if (at != heard.end()) return *at;
+            HeardStart& h = heard.emplace_back();
             h.position = p;
             h.note = note;
-            heard.push_back(h);
-            return heard.end() - 1;
+            return h;
         };
-        const auto set = [](HeardStart& h, StartSign sign, double value) { h.signs[static_cast<std::size_t>(sign)] = static_cast<float>(value); };
-        const auto log = [](double ratio) { return std::log(std::clamp(ratio, 1e-3, 1e9)); };
         for (const WeighedNote& w : weighed) {
-            HeardStart& h = *find(w.position, w.note);
-            set(h, StartSign::HeardNew, 1.0);
-            set(h, StartSign::NewOfSixteenth, w.ofSixteenth);
-            set(h, StartSign::NewOfBar, w.ofBar);
-            set(h, StartSign::NewRise, log(w.rise));
-            set(h, StartSign::NewAlsoSounds, w.heardAfter ? 1.0 : 0.0);
+            HeardStart& h = find(w.position, w.note);
+            Set(h, StartSign::HeardNew, 1.0);
+            Set(h, StartSign::NewOfSixteenth, w.ofSixteenth);
+            Set(h, StartSign::NewOfBar, w.ofBar);
+            Set(h, StartSign::NewRise, Log(w.rise));
+            Set(h, StartSign::NewAlsoSounds, w.heardAfter ? 1.0 : 0.0);
         }
-        for (std::size_t p = 0; p < heard_.size(); ++p)
-            for (const WeighedNote& w : heard_[p].sounding) {
-                HeardStart& h = *find(w.position, w.note);
-                set(h, StartSign::Sounding, 1.0);
-                set(h, StartSign::SoundingOfSixteenth, w.ofSixteenth);
-                set(h, StartSign::SoundingRise, log(w.rise));
-                set(h, StartSign::HeardBefore, w.heardBefore);
-                set(h, StartSign::LevelRise, log(w.levelRise));
-                set(h, StartSign::OwnDip, log(w.ownDip));
+        for (const Sixteenth& here : heard_)
+            for (const WeighedNote& w : here.sounding) {
+                HeardStart& h = find(w.position, w.note);
+                Set(h, StartSign::Sounding, 1.0);
+                Set(h, StartSign::SoundingOfSixteenth, w.ofSixteenth);
+                Set(h, StartSign::SoundingRise, Log(w.rise));
+                Set(h, StartSign::HeardBefore, w.heardBefore);
+                Set(h, StartSign::LevelRise, Log(w.levelRise));
+                Set(h, StartSign::OwnDip, Log(w.ownDip));
             }
-        const auto soundingAt = [&](int p, int note) {
-            if (p < 0 || p >= Sixteenths()) return 0.0;
-            for (const WeighedNote& w : heard_[static_cast<std::size_t>(p)].sounding)
-                if (w.note == note) return w.ofSixteenth;
-            return 0.0;
-        };
-        const auto newAt = [&](int p, int note) {
-            return std::any_of(weighed.begin(), weighed.end(), [&](const WeighedNote& w) { return w.position == p && w.note == note; });
-        };
-        const auto newSalienceAt = [&](int p, int note) {
-            const auto at = std::find_if(weighed.begin(), weighed.end(), [&](const WeighedNote& w) { return w.position == p && w.note == note; });
-            return at == weighed.end() ? 0.0 : at->ofSixteenth;
-        };
-        const auto prominenceAt = [&](int p) { return p < 0 || p >= Sixteenths() ? 0.0 : heard_[static_cast<std::size_t>(p)].prominence; };
         for (HeardStart& h : heard) {
-            const Sixteenth& here = heard_[static_cast<std::size_t>(h.position)];
-            set(h, StartSign::Prominence, log(here.prominence));
-            set(h, StartSign::HeardNext, soundingAt(h.position + 1, h.note));
-            set(h, StartSign::OctaveBelow, newAt(h.position, h.note - 12) ? 1.0 : soundingAt(h.position, h.note - 12));
-            set(h, StartSign::SixteenthSeconds, sixteenth_ / tune_.sampleRate);
-            set(h, StartSign::Note, h.note);
-            set(h, StartSign::NewBefore, newSalienceAt(h.position - 1, h.note));
-            set(h, StartSign::NewNext, newSalienceAt(h.position + 1, h.note));
-            set(h, StartSign::ProminenceBefore, log(prominenceAt(h.position - 1)));
-            set(h, StartSign::ProminenceNext, log(prominenceAt(h.position + 1)));
-            std::array<double, kLevelOffsets.size()> levels{};
-            const double f0 = NoteHz(h.note, A4());
-            for (std::size_t i = 0; i < levels.size(); ++i)
-                levels[i] = onsets_.NoteLevel(here.grid + static_cast<std::int64_t>(std::llround(kLevelOffsets[i] * sixteenth_)), f0);
-            const double highest = *std::max_element(levels.begin(), levels.end());
-            for (std::size_t i = 0; i < levels.size(); ++i)
-                h.signs[static_cast<std::size_t>(StartSign::LevelHalfBefore) + i] =
-                    static_cast<float>(highest > 0.0 ? log(levels[i] / highest) : 0.0);
-        }
-        const auto tolerance = static_cast<std::int64_t>(settings_.toleranceSeconds * tune_.sampleRate);
-        const auto hop = static_cast<std::int64_t>(onsets_.Hop());
-        const auto meanOver = [&](std::int64_t from, std::int64_t to, auto&& measure) {
-            double sum = 0.0;
-            int count = 0;
-            for (std::int64_t f = from; f <= to; f += hop, ++count) sum += measure(f);
-            return count > 0 ? sum / count : measure((from + to) / 2);
-        };
-        for (HeardStart& h : heard) {
-            const Sixteenth& here = heard_[static_cast<std::size_t>(h.position)];
-            const double f0 = NoteHz(h.note, A4());
-            const auto novelty = [&](std::int64_t f) { return onsets_.NoteNovelty(f, f0); };
-            double near = 0.0;
-            for (std::int64_t f = here.grid - tolerance; f <= here.grid + tolerance; f += hop) near = std::max(near, novelty(f));
-            const auto half = static_cast<std::int64_t>(sixteenth_ / 2);
-            set(h, StartSign::NoveltyNear, near);
-            set(h, StartSign::NoveltyBefore, meanOver(here.grid - std::max(half, tolerance + hop), here.grid - tolerance, novelty));
-            set(h, StartSign::NoveltyAfter, meanOver(here.grid + tolerance, here.grid + std::max(half, tolerance + hop), novelty));
-            std::array<double, kLevelSpans.size()> levels{};
-            for (std::size_t i = 0; i < levels.size(); ++i)
-                levels[i] = meanOver(here.grid + static_cast<std::int64_t>(kLevelSpans[i][0] * sixteenth_),
-                                     here.grid + static_cast<std::int64_t>(kLevelSpans[i][1] * sixteenth_) - 1,
-                                     [&](std::int64_t f) { return onsets_.NoteLevel(f, f0); });
-            const double highest = *std::max_element(levels.begin(), levels.end());
-            for (std::size_t i = 0; i < levels.size(); ++i)
-                h.signs[static_cast<std::size_t>(StartSign::LevelSpanBefore) + i] =
-                    static_cast<float>(highest > 0.0 ? log(levels[i] / highest) : 0.0);
-            for (std::size_t b = 0; b < kNoiseBands.size(); ++b) {
-                std::array<double, 4> bands{};
-                for (std::size_t i = 0; i < bands.size(); ++i)
-                    bands[i] = meanOver(here.grid + static_cast<std::int64_t>(kLevelSpans[i][0] * sixteenth_),
-                                        here.grid + static_cast<std::int64_t>(kLevelSpans[i][1] * sixteenth_) - 1,
-                                        [&](std::int64_t f) { return onsets_.BandLevel(f, kNoiseBands[b][0], kNoiseBands[b][1]); });
-                const double loudest = *std::max_element(bands.begin(), bands.end());
-                for (std::size_t i = 0; i < bands.size(); ++i)
-                    h.signs[static_cast<std::size_t>(StartSign::LowBandBefore) + 4 * b + i] =
-                        static_cast<float>(loudest > 0.0 ? log(bands[i] / loudest) : 0.0);
-            }
+            SignsAround(h, weighed);
+            SignsOfLevel(h);
         }
         std::sort(heard.begin(), heard.end(), [](const HeardStart& a, const HeardStart& b) {
             return a.position != b.position ? a.position < b.position : a.note < b.note;
@@ -315,6 +243,93 @@ public:
 
 private:
     int Sixteenths() const { return static_cast<int>(heard_.size()); }
+
+    static void Set(HeardStart& h, StartSign sign, double value)
+    {
+        h.signs[static_cast<std::size_t>(sign)] = static_cast<float>(value);
+    }
+    static double Log(double ratio) { return std::log(std::clamp(ratio, 1e-3, 1e9)); }
+
+    // Values as logs beside the highest of them, from sign `first` on.
+    template <std::size_t N>
+    static void SetBesideHighest(HeardStart& h, StartSign first, const std::array<double, N>& values)
+    {
+        const double highest = *std::max_element(values.begin(), values.end());
+        for (std::size_t i = 0; i < N; ++i)
+            h.signs[static_cast<std::size_t>(first) + i] = static_cast<float>(highest > 0.0 ? Log(values[i] / highest) : 0.0);
+    }
+
+    // The signs of the sixteenth itself and of the same note a sixteenth either side.
+    void SignsAround(HeardStart& h, const std::vector<WeighedNote>& weighed) const
+    {
+        const auto soundingAt = [&](int p, int note) {
+            if (p < 0 || p >= Sixteenths()) return 0.0;
+            for (const WeighedNote& w : heard_[static_cast<std::size_t>(p)].sounding)
+                if (w.note == note) return w.ofSixteenth;
+            return 0.0;
+        };
+        const auto newAt = [&](int p, int note) -> const WeighedNote* {
+            const auto at = std::find_if(weighed.begin(), weighed.end(), [&](const WeighedNote& w) { return w.position == p && w.note == note; });
+            return at == weighed.end() ? nullptr : &*at;
+        };
+        const auto newSalienceAt = [&](int p, int note) {
+            const WeighedNote* w = newAt(p, note);
+            return w == nullptr ? 0.0 : w->ofSixteenth;
+        };
+        const auto prominenceAt = [&](int p) { return p < 0 || p >= Sixteenths() ? 0.0 : heard_[static_cast<std::size_t>(p)].prominence; };
+        Set(h, StartSign::Prominence, Log(prominenceAt(h.position)));
+        Set(h, StartSign::HeardNext, soundingAt(h.position + 1, h.note));
+        Set(h, StartSign::OctaveBelow, newAt(h.position, h.note - 12) != nullptr ? 1.0 : soundingAt(h.position, h.note - 12));
+        Set(h, StartSign::SixteenthSeconds, sixteenth_ / tune_.sampleRate);
+        Set(h, StartSign::Note, h.note);
+        Set(h, StartSign::NewBefore, newSalienceAt(h.position - 1, h.note));
+        Set(h, StartSign::NewNext, newSalienceAt(h.position + 1, h.note));
+        Set(h, StartSign::ProminenceBefore, Log(prominenceAt(h.position - 1)));
+        Set(h, StartSign::ProminenceNext, Log(prominenceAt(h.position + 1)));
+    }
+
+    // The signs of the onset measure near the grid line: the note's own
+    // level and straying, and the noise bands above the notes.
+    void SignsOfLevel(HeardStart& h) const
+    {
+        const std::int64_t grid = heard_[static_cast<std::size_t>(h.position)].grid;
+        const double f0 = NoteHz(h.note, A4());
+        const auto tolerance = static_cast<std::int64_t>(settings_.toleranceSeconds * tune_.sampleRate);
+        const auto hop = static_cast<std::int64_t>(onsets_.Hop());
+        const auto at = [&](double part) { return grid + static_cast<std::int64_t>(std::llround(part * sixteenth_)); };
+        const auto meanOver = [&](std::int64_t from, std::int64_t to, auto&& measure) {
+            double sum = 0.0;
+            int count = 0;
+            for (std::int64_t f = from; f <= to; f += hop, ++count) sum += measure(f);
+            return count > 0 ? sum / count : measure((from + to) / 2);
+        };
+        const auto level = [&](std::int64_t f) { return onsets_.NoteLevel(f, f0); };
+        const auto novelty = [&](std::int64_t f) { return onsets_.NoteNovelty(f, f0); };
+
+        std::array<double, kLevelOffsets.size()> levels{};
+        for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = level(at(kLevelOffsets[i]));
+        SetBesideHighest(h, StartSign::LevelHalfBefore, levels);
+
+        double near = 0.0;
+        for (std::int64_t f = grid - tolerance; f <= grid + tolerance; f += hop) near = std::max(near, novelty(f));
+        const std::int64_t half = std::max(static_cast<std::int64_t>(sixteenth_ / 2), tolerance + hop);
+        Set(h, StartSign::NoveltyNear, near);
+        Set(h, StartSign::NoveltyBefore, meanOver(grid - half, grid - tolerance, novelty));
+        Set(h, StartSign::NoveltyAfter, meanOver(grid + tolerance, grid + half, novelty));
+
+        std::array<double, kLevelSpans.size()> spans{};
+        for (std::size_t i = 0; i < spans.size(); ++i) spans[i] = meanOver(at(kLevelSpans[i][0]), at(kLevelSpans[i][1]) - 1, level);
+        SetBesideHighest(h, StartSign::LevelSpanBefore, spans);
+
+        for (std::size_t b = 0; b < kNoiseBands.size(); ++b) {
+            std::array<double, 4> bands{};
+            for (std::size_t i = 0; i < bands.size(); ++i)
+                bands[i] = meanOver(at(kLevelSpans[i][0]), at(kLevelSpans[i][1]) - 1, [&](std::int64_t f) {
+                    return onsets_.BandLevel(f, kNoiseBands[b][0], kNoiseBands[b][1]);
+                });
+            SetBesideHighest(h, static_cast<StartSign>(static_cast<int>(StartSign::LowBandBefore) + 4 * static_cast<int>(b)), bands);
+        }
+    }
     double A4() const { return ConcertPitchOrStandard(settings_.salience.a4Hz); }
 
     // The spectra either side of a start: a sixteenth long, and no longer than the guess's block.
