@@ -12,13 +12,16 @@ namespace {
 
 // The least the stretcher is fed at once, so that each feed is worth its call.
 constexpr std::size_t kMinFeed = 256;
-// The stretcher's start delay places the first frames it is given, but the
-// frames after them, where it has settled, come out as if it had started a
-// few hundred frames later at its ratio: up to 9 ms early at half speed and
-// a little late when faster. This many more frames of the lead in front, and
-// dropped again, share the difference between the first frames and the
-// rest: measured, every frame then comes within 5 ms of its place.
-constexpr std::size_t kSettle = 220;
+// The stretcher places the first frames it is given by its start delay, but
+// when slower it settles to give the frames after them early, as if its
+// ratio had taken hold a few hundred frames in: up to 8 ms at half speed.
+// Keeping this many frames of its start delay for each step of the time
+// ratio above 1 shares the difference between the first frames and the
+// rest: measured, every frame then comes within 5 ms of its place. Nothing
+// more is fed before the first frame, nor dropped after it: either moves
+// the first frames to where the stretcher has not settled yet, and smears
+// or cuts a stretch's first attack.
+constexpr double kKeptPerRatioStep = 170;
 
 }  // namespace
 
@@ -90,14 +93,16 @@ void StretchedStream::Engage(double speed, double pitch)
     heardPos_ = sourcePos_;
     // The frames before the start make up the latency where there are any, so
     // that a stretch taken up in its middle goes on without a dip.
-    const std::size_t pad = stretcher_->StartPad() + kSettle;
+    const std::size_t pad = stretcher_->StartPad();
     const std::int64_t first = static_cast<std::int64_t>(sourcePos_) - static_cast<std::int64_t>(pad);
     for (std::size_t fed = 0; fed < pad;) {
         const std::size_t count = std::min(pad - fed, stretcher_->MaxFeed());
         FeedFrames(first + static_cast<std::int64_t>(fed), count, false);
         fed += count;
     }
-    dropLeft_ = stretcher_->StartDelay() + kSettle;
+    const double slower = std::max(0.0, 1.0 / speed - 1.0);
+    const auto kept = static_cast<std::size_t>(std::lround(slower * kKeptPerRatioStep));
+    dropLeft_ = stretcher_->StartDelay() - std::min(kept, stretcher_->StartDelay());
 }
 
 void StretchedStream::FeedFrames(std::int64_t first, std::size_t count, bool last)
