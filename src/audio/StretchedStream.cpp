@@ -22,6 +22,10 @@ constexpr std::size_t kMinFeed = 256;
 // the first frames to where the stretcher has not settled yet, and smears
 // or cuts a stretch's first attack.
 constexpr double kKeptPerRatioStep = 170;
+// After a change of speed, the frames the stretcher gives at the speed before:
+// measured, its start delay and about this many more. Every frame's tune
+// frame is then known within 7 ms after a change between 0.5 and 2.
+constexpr std::size_t kChangeLag = 280;
 
 }  // namespace
 
@@ -69,8 +73,8 @@ void StretchedStream::Rewind()
 
 std::uint64_t StretchedStream::ExpectedFrames() const
 {
-    const double left = std::max(0.0, source_->Frames() - heardPos_);
-    return given_ + static_cast<std::uint64_t>(left / (bypass_ ? 1.0 : speedSet_));
+    if (bypass_) return given_ + static_cast<std::uint64_t>(std::max(0.0, source_->Frames() - heardPos_));
+    return given_ + static_cast<std::uint64_t>(FramesLeft());
 }
 
 void StretchedStream::Engage(double speed, double pitch)
@@ -91,6 +95,7 @@ void StretchedStream::Engage(double speed, double pitch)
     bypass_ = false;
     lastFed_ = false;
     heardPos_ = sourcePos_;
+    priorLeft_ = 0;
     // The frames before the start make up the latency where there are any, so
     // that a stretch taken up in its middle goes on without a dip.
     const std::size_t pad = stretcher_->StartPad();
@@ -155,6 +160,10 @@ std::uint32_t StretchedStream::ReadStretched(std::uint8_t* out, std::uint32_t fr
 {
     if (speed != speedSet_) {
         stretcher_->SetTimeRatio(1.0 / speed);
+        // What the stretcher holds or has begun still comes out at the speed
+        // before: the heard tune frames follow that speed for as long.
+        if (priorLeft_ == 0) priorSpeed_ = speedSet_;
+        priorLeft_ = stretcher_->StartDelay() + kChangeLag;
         speedSet_ = speed;
     }
     const double pitch = live_->pitchScale.load();
@@ -164,7 +173,7 @@ std::uint32_t StretchedStream::ReadStretched(std::uint8_t* out, std::uint32_t fr
     }
     // The stretcher rings on past the end of its input: the stretch ends where
     // the speed puts its last frame.
-    const double left = std::max(0.0, (source_->Frames() - heardPos_) / speed);
+    const double left = FramesLeft();
     frames = static_cast<std::uint32_t>(std::min<double>(frames, std::floor(left + 0.5)));
     const std::uint16_t channels = format_.channels;
     const std::uint16_t bits = format_.bitsPerSample;
@@ -196,9 +205,24 @@ std::uint32_t StretchedStream::ReadStretched(std::uint8_t* out, std::uint32_t fr
         }
         if (taken == 0) break;
     }
-    AppendSpan(spans, {produced, mapping_.tuneStart + heardPos_ * mapping_.tunePerFrame, speed * mapping_.tunePerFrame});
-    heardPos_ = std::min<double>(heardPos_ + produced * speed, source_->Frames());
+    const auto prior = static_cast<std::uint32_t>(std::min<std::size_t>(produced, priorLeft_));
+    priorLeft_ -= prior;
+    NoteHeard(prior, priorSpeed_, spans);
+    NoteHeard(produced - prior, speed, spans);
     return produced;
+}
+
+void StretchedStream::NoteHeard(std::uint32_t frames, double speed, std::vector<HeardSpan>& spans)
+{
+    AppendSpan(spans, {frames, mapping_.tuneStart + heardPos_ * mapping_.tunePerFrame, speed * mapping_.tunePerFrame});
+    heardPos_ = std::min<double>(heardPos_ + frames * speed, source_->Frames());
+}
+
+double StretchedStream::FramesLeft() const
+{
+    const double source = source_->Frames() - heardPos_;
+    const double prior = std::min<double>(static_cast<double>(priorLeft_), source / priorSpeed_);
+    return std::max(0.0, prior + (source - prior * priorSpeed_) / speedSet_);
 }
 
 }  // namespace harkwell

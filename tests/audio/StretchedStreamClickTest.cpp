@@ -144,5 +144,57 @@ TEST(StretchedStreamClicks, EveryClickComesAtItsPlaceWithItsAttackWhateverThePul
     }
 }
 
+// The tune frame the spans say an output frame sounds; -1 past them.
+double TuneFrameAt(const std::vector<HeardSpan>& spans, std::size_t frame)
+{
+    std::size_t first = 0;
+    for (const HeardSpan& span : spans) {
+        if (frame < first + span.frames) return span.tuneFrame + static_cast<double>(frame - first) * span.tuneStep;
+        first += span.frames;
+    }
+    return -1;
+}
+
+// After a change of speed the stretcher still gives what it holds at the
+// speed before: the heard tune frames follow, and each click is heard where
+// it lies in the tune.
+TEST(StretchedStreamClicks, AfterAChangeOfSpeedEachClickIsHeardAtItsTuneFrame)
+{
+    const std::pair<double, double> changes[] = {{0.5, 1.0}, {0.5, 2.0}, {2.0, 0.5}, {0.75, 1.5}};
+    for (const auto& [before, after] : changes) {
+        SCOPED_TRACE(std::to_string(before) + " to " + std::to_string(after));
+        auto live = std::make_shared<LiveListening>();
+        live->speed.store(before);
+        StretchedStream stream(StretchCopy::Adopt(ClickTrain(), 0, 2), kMono16, StretchedStream::Mapping{}, live, true,
+                               MakeFineStretcher);
+        std::vector<float> played;
+        std::vector<HeardSpan> spans;
+        std::vector<std::uint8_t> piece(std::size_t{2205} * 2);
+        for (int pull = 0;; ++pull) {
+            if (pull == 20) live->speed.store(after);  // a second in
+            const std::uint32_t got = stream.Read(piece.data(), 2205, spans);
+            for (std::uint32_t i = 0; i < got; ++i) played.push_back(SampleToFloat(piece.data() + std::size_t{i} * 2, 16));
+            if (got < 2205) break;
+        }
+        // Each click's onset: where the sound rises after 20 ms of quiet.
+        int heard = 0;
+        std::size_t quiet = kRate;  // silence before the first
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            if (std::abs(played[i]) < 0.03f) {
+                ++quiet;
+                continue;
+            }
+            if (quiet > kRate / 50) {
+                const double tune = TuneFrameAt(spans, i);
+                const double click = std::round(tune / kBeat) * kBeat;
+                EXPECT_NEAR(tune, click, 0.01 * kRate) << "the click at tune frame " << click;
+                ++heard;
+            }
+            quiet = 0;
+        }
+        EXPECT_EQ(heard, kClicks);
+    }
+}
+
 }  // namespace
 }  // namespace harkwell
