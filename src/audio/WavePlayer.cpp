@@ -128,11 +128,13 @@ bool WavePlayer::Play()
     writeCursor_.Set(0);
     lastPlayed_ = 0;
     stalledMs_ = 0;
-    // The first lead is written before the output starts: its first request
-    // takes tens of milliseconds at once, and a stream slow to give its first
-    // frames (a stretcher under load) would find their place played as
-    // silence, and a stretch's first attack lost.
-    WriteDue(0);
+    // Two leads are written before the output starts, as far as half the ring
+    // allows: its first request takes most of a lead at once, and a stream
+    // slow to give its first frames (a stretcher under load), or a worker slow
+    // to start, would find their place played as silence, and a stretch's
+    // first attack lost.
+    const std::uint32_t ring = FramesPerBuffer(settings_, format_) * settings_.bufferCount;
+    WriteDue(std::max(lead_, std::min(2 * lead_, ring / 2)) - lead_);
     device_.Restart();
     playing_ = true;
     worker_ = std::thread([this] { Run(); });
@@ -192,6 +194,8 @@ void WavePlayer::Step()
 
 void WavePlayer::WriteDue(std::uint32_t played)
 {
+    // Written further ahead by Play: nothing is due until the played position comes near.
+    if (static_cast<std::int32_t>(played + lead_ - writeCursor_.Absolute()) <= 0) return;
     targetCursor_.Set(played + lead_);
     const std::int64_t n = writeCursor_.DistanceTo(targetCursor_);
     const std::uint32_t written = written_;

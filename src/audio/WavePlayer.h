@@ -111,8 +111,8 @@ public:
 private:
     void Run();
     void Step();
-    // Pulls and writes the frames due a lead ahead of the played position
-    // `played`. The worker's, and Play's before the worker starts.
+    // Pulls and writes the frames due up to a lead ahead of the played
+    // position `played`. The worker's, and Play's before the worker starts.
     void WriteDue(std::uint32_t played);
     // The output stopped playing by itself, judged from the played position
     // `played` of this step. The worker's.

@@ -85,8 +85,10 @@ TEST_F(WavePlayerTest, PlaysTheWholeBlockInOrderALeadAhead)
     {
         std::lock_guard lock(mutex_);
         ASSERT_GE(progress_.size(), 2u);
-        EXPECT_EQ(progress_[0].first, 4851u) << "the first step fills the lead";
-        EXPECT_EQ(progress_[1].first, 4851u + 441u) << "then what became due in 10 ms";
+        EXPECT_EQ(progress_[0].first, 8192u) << "two leads, as far as half the ring, before the output starts";
+        const auto moved = std::find_if(progress_.begin(), progress_.end(), [](const auto& p) { return p.first > 8192u; });
+        ASSERT_NE(moved, progress_.end());
+        EXPECT_LE(moved->first, 8192u + 441u) << "then what became due in 10 ms";
         EXPECT_EQ(progress_.back(), std::make_pair(100'000u, 100'000u));
     }
     const auto played = Played();
