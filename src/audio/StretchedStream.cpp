@@ -12,13 +12,20 @@ namespace {
 
 // The least the stretcher is fed at once, so that each feed is worth its call.
 constexpr std::size_t kMinFeed = 256;
-// The stretcher's start delay places the first frames it is given, but the
-// frames after them, where it has settled, come out as if it had started a
-// few hundred frames later at its ratio: up to 9 ms early at half speed and
-// a little late when faster. This many more frames of the lead in front, and
-// dropped again, share the difference between the first frames and the
-// rest: measured, every frame then comes within 5 ms of its place.
-constexpr std::size_t kSettle = 220;
+// The stretcher places the first frames it is given by its start delay, but
+// when slower it settles to give the frames after them early, as if its
+// ratio had taken hold a few hundred frames in: up to 8 ms at half speed.
+// Keeping this many frames of its start delay for each step of the time
+// ratio above 1 shares the difference between the first frames and the
+// rest: measured, every frame then comes within 5 ms of its place. Nothing
+// more is fed before the first frame, nor dropped after it: either moves
+// the first frames to where the stretcher has not settled yet, and smears
+// or cuts a stretch's first attack.
+constexpr double kKeptPerRatioStep = 170;
+// After a change of speed, the frames the stretcher gives at the speed before:
+// measured, its start delay and about this many more. Every frame's tune
+// frame is then known within 7 ms after a change between 0.5 and 2.
+constexpr std::size_t kChangeLag = 280;
 
 }  // namespace
 
@@ -66,8 +73,8 @@ void StretchedStream::Rewind()
 
 std::uint64_t StretchedStream::ExpectedFrames() const
 {
-    const double left = std::max(0.0, source_->Frames() - heardPos_);
-    return given_ + static_cast<std::uint64_t>(left / (bypass_ ? 1.0 : speedSet_));
+    if (bypass_) return given_ + static_cast<std::uint64_t>(std::max(0.0, source_->Frames() - heardPos_));
+    return given_ + static_cast<std::uint64_t>(FramesLeft());
 }
 
 void StretchedStream::Engage(double speed, double pitch)
@@ -88,16 +95,19 @@ void StretchedStream::Engage(double speed, double pitch)
     bypass_ = false;
     lastFed_ = false;
     heardPos_ = sourcePos_;
+    priorLeft_ = 0;
     // The frames before the start make up the latency where there are any, so
     // that a stretch taken up in its middle goes on without a dip.
-    const std::size_t pad = stretcher_->StartPad() + kSettle;
+    const std::size_t pad = stretcher_->StartPad();
     const std::int64_t first = static_cast<std::int64_t>(sourcePos_) - static_cast<std::int64_t>(pad);
     for (std::size_t fed = 0; fed < pad;) {
         const std::size_t count = std::min(pad - fed, stretcher_->MaxFeed());
         FeedFrames(first + static_cast<std::int64_t>(fed), count, false);
         fed += count;
     }
-    dropLeft_ = stretcher_->StartDelay() + kSettle;
+    const double slower = std::max(0.0, 1.0 / speed - 1.0);
+    const auto kept = static_cast<std::size_t>(std::lround(slower * kKeptPerRatioStep));
+    dropLeft_ = stretcher_->StartDelay() - std::min(kept, stretcher_->StartDelay());
 }
 
 void StretchedStream::FeedFrames(std::int64_t first, std::size_t count, bool last)
@@ -150,6 +160,10 @@ std::uint32_t StretchedStream::ReadStretched(std::uint8_t* out, std::uint32_t fr
 {
     if (speed != speedSet_) {
         stretcher_->SetTimeRatio(1.0 / speed);
+        // What the stretcher holds or has begun still comes out at the speed
+        // before: the heard tune frames follow that speed for as long.
+        if (priorLeft_ == 0) priorSpeed_ = speedSet_;
+        priorLeft_ = stretcher_->StartDelay() + kChangeLag;
         speedSet_ = speed;
     }
     const double pitch = live_->pitchScale.load();
@@ -159,7 +173,7 @@ std::uint32_t StretchedStream::ReadStretched(std::uint8_t* out, std::uint32_t fr
     }
     // The stretcher rings on past the end of its input: the stretch ends where
     // the speed puts its last frame.
-    const double left = std::max(0.0, (source_->Frames() - heardPos_) / speed);
+    const double left = FramesLeft();
     frames = static_cast<std::uint32_t>(std::min<double>(frames, std::floor(left + 0.5)));
     const std::uint16_t channels = format_.channels;
     const std::uint16_t bits = format_.bitsPerSample;
@@ -191,9 +205,24 @@ std::uint32_t StretchedStream::ReadStretched(std::uint8_t* out, std::uint32_t fr
         }
         if (taken == 0) break;
     }
-    AppendSpan(spans, {produced, mapping_.tuneStart + heardPos_ * mapping_.tunePerFrame, speed * mapping_.tunePerFrame});
-    heardPos_ = std::min<double>(heardPos_ + produced * speed, source_->Frames());
+    const auto prior = static_cast<std::uint32_t>(std::min<std::size_t>(produced, priorLeft_));
+    priorLeft_ -= prior;
+    NoteHeard(prior, priorSpeed_, spans);
+    NoteHeard(produced - prior, speed, spans);
     return produced;
+}
+
+void StretchedStream::NoteHeard(std::uint32_t frames, double speed, std::vector<HeardSpan>& spans)
+{
+    AppendSpan(spans, {frames, mapping_.tuneStart + heardPos_ * mapping_.tunePerFrame, speed * mapping_.tunePerFrame});
+    heardPos_ = std::min<double>(heardPos_ + frames * speed, source_->Frames());
+}
+
+double StretchedStream::FramesLeft() const
+{
+    const double source = source_->Frames() - heardPos_;
+    const double prior = std::min<double>(static_cast<double>(priorLeft_), source / priorSpeed_);
+    return std::max(0.0, prior + (source - prior * priorSpeed_) / speedSet_);
 }
 
 }  // namespace harkwell

@@ -43,6 +43,10 @@ private:
     void Engage(double speed, double pitch);
     std::uint32_t ReadExact(std::uint8_t* out, std::uint32_t frames, std::vector<HeardSpan>& spans);
     std::uint32_t ReadStretched(std::uint8_t* out, std::uint32_t frames, std::vector<HeardSpan>& spans, double speed);
+    // Notes `frames` frames given at `speed` as heard.
+    void NoteHeard(std::uint32_t frames, double speed, std::vector<HeardSpan>& spans);
+    // Frames still to give, to where the speeds put the source's last frame.
+    double FramesLeft() const;
     // Feeds `count` frames from source frame `first` (before 0: silence).
     void FeedFrames(std::int64_t first, std::size_t count, bool last);
 
@@ -61,6 +65,9 @@ private:
     bool lastFed_ = false;
     std::size_t dropLeft_ = 0;     // stretcher output still to drop
     double speedSet_ = 1.0;
+    // After a change of speed, the frames still to come at the speed before.
+    std::size_t priorLeft_ = 0;
+    double priorSpeed_ = 1.0;
     double pitchSet_ = 1.0;
     std::uint64_t given_ = 0;      // frames given since the (re)start
     std::vector<float> in_, out_;  // planar scratch

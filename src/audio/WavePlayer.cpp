@@ -122,13 +122,20 @@ bool WavePlayer::Play()
     if (playing_ || worker_.joinable()) return false;
     if (!device_.QueryFormat()) return false;
     if (!device_.Open([this](WaveBufferHeader* header) { doneRoute_(header); })) return false;
-    if (!device_.QueueAll()) return false;
-    device_.Restart();
+    if (!device_.QueueAll()) return false;  // the port waits, paused
     written_ = 0;
     ended_ = false;
     writeCursor_.Set(0);
     lastPlayed_ = 0;
     stalledMs_ = 0;
+    // Two leads are written before the output starts, as far as half the ring
+    // allows: its first request takes most of a lead at once, and a stream
+    // slow to give its first frames (a stretcher under load), or a worker slow
+    // to start, would find their place played as silence, and a stretch's
+    // first attack lost.
+    const std::uint32_t ring = FramesPerBuffer(settings_, format_) * settings_.bufferCount;
+    WriteDue(std::max(lead_, std::min(2 * lead_, ring / 2)) - lead_);
+    device_.Restart();
     playing_ = true;
     worker_ = std::thread([this] { Run(); });
     return true;
@@ -165,6 +172,30 @@ void WavePlayer::Step()
         if (lostNotice_) lostNotice_();
         return;
     }
+    WriteDue(played);
+    if (ended_) {
+        sleep_(settings_.tailWaitMs);
+        // The lead runs one step further than the tail wait: let the last
+        // frames sound before stopping, for at most one lead more.
+        const std::uint32_t end = endPosition_;
+        for (std::uint32_t waited = 0; playing_ && device_.PlayedFrames() < end && waited < lead_;
+             waited += stepFrames_)
+            sleep_(settings_.stepIntervalMs);
+        Stop();
+    }
+    if (progress_) {
+        const std::uint32_t total =
+            ended_ ? written_.load()
+                   : static_cast<std::uint32_t>(std::clamp<std::uint64_t>(
+                         std::max<std::uint64_t>(stream_->ExpectedFrames(), minimumFrames_), written_ + 1ull, UINT32_MAX));
+        progress_(written_, total);
+    }
+}
+
+void WavePlayer::WriteDue(std::uint32_t played)
+{
+    // Written further ahead by Play: nothing is due until the played position comes near.
+    if (static_cast<std::int32_t>(played + lead_ - writeCursor_.Absolute()) <= 0) return;
     targetCursor_.Set(played + lead_);
     const std::int64_t n = writeCursor_.DistanceTo(targetCursor_);
     const std::uint32_t written = written_;
@@ -195,23 +226,6 @@ void WavePlayer::Step()
         device_.MarkWritten(markedEnd);
     }
     writeCursor_.CopyFrom(targetCursor_);
-    if (ended_) {
-        sleep_(settings_.tailWaitMs);
-        // The lead runs one step further than the tail wait: let the last
-        // frames sound before stopping, for at most one lead more.
-        const std::uint32_t end = endPosition_;
-        for (std::uint32_t waited = 0; playing_ && device_.PlayedFrames() < end && waited < lead_;
-             waited += stepFrames_)
-            sleep_(settings_.stepIntervalMs);
-        Stop();
-    }
-    if (progress_) {
-        const std::uint32_t total =
-            ended_ ? written_.load()
-                   : static_cast<std::uint32_t>(std::clamp<std::uint64_t>(
-                         std::max<std::uint64_t>(stream_->ExpectedFrames(), minimumFrames_), written_ + 1ull, UINT32_MAX));
-        progress_(written_, total);
-    }
 }
 
 std::uint32_t WavePlayer::Pull(std::uint32_t frames)

@@ -111,6 +111,9 @@ public:
 private:
     void Run();
     void Step();
+    // Pulls and writes the frames due up to a lead ahead of the played
+    // position `played`. The worker's, and Play's before the worker starts.
+    void WriteDue(std::uint32_t played);
     // The output stopped playing by itself, judged from the played position
     // `played` of this step. The worker's.
     bool OutputLost(std::uint32_t played);
@@ -123,7 +126,8 @@ private:
     std::unique_ptr<FrameStream> stream_;
     std::shared_ptr<HeardTimeline> timeline_;
     std::uint32_t minimumFrames_ = 0;
-    // The worker's: frames pulled, what they sound, whether the stream has ended.
+    // The writer's (Play's, then the worker's): frames pulled, what they
+    // sound, whether the stream has ended.
     std::vector<std::uint8_t> pulled_;
     std::vector<HeardSpan> spans_;
     bool streamEnded_ = false;

@@ -1,5 +1,7 @@
 #include "audio/WavePlayer.h"
 
+#include "audio/FrameStreams.h"
+
 #include "fakes/FakeWaveOutPort.h"
 #include "fakes/RecordingMessageSink.h"
 
@@ -11,6 +13,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 namespace harkwell {
 namespace {
@@ -82,8 +85,10 @@ TEST_F(WavePlayerTest, PlaysTheWholeBlockInOrderALeadAhead)
     {
         std::lock_guard lock(mutex_);
         ASSERT_GE(progress_.size(), 2u);
-        EXPECT_EQ(progress_[0].first, 4851u) << "the first step fills the lead";
-        EXPECT_EQ(progress_[1].first, 4851u + 441u) << "then what became due in 10 ms";
+        EXPECT_EQ(progress_[0].first, 8192u) << "two leads, as far as half the ring, before the output starts";
+        const auto moved = std::find_if(progress_.begin(), progress_.end(), [](const auto& p) { return p.first > 8192u; });
+        ASSERT_NE(moved, progress_.end());
+        EXPECT_LE(moved->first, 8192u + 441u) << "then what became due in 10 ms";
         EXPECT_EQ(progress_.back(), std::make_pair(100'000u, 100'000u));
     }
     const auto played = Played();
@@ -111,6 +116,50 @@ TEST_F(WavePlayerTest, ABlockShorterThanTheLeadIsWrittenAtOnce)
     ASSERT_GE(played.size(), 1000u) << "the tail wait lets it sound";
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), played.begin()));
     EXPECT_EQ(port_.closes, 1);
+}
+
+// A stream slow to give its first frames (a stretcher under load), read while
+// the output's first request takes a long run of frames at once.
+class SlowFirstReadStream final : public FrameStream {
+public:
+    SlowFirstReadStream(std::unique_ptr<FrameStream> stream, std::function<void()> meanwhile)
+        : stream_(std::move(stream)), meanwhile_(std::move(meanwhile))
+    {
+    }
+    const WaveFormat& Format() const override { return stream_->Format(); }
+    std::uint32_t Read(std::uint8_t* out, std::uint32_t frames, std::vector<HeardSpan>& spans) override
+    {
+        if (meanwhile_) std::exchange(meanwhile_, nullptr)();
+        return stream_->Read(out, frames, spans);
+    }
+    std::uint64_t ExpectedFrames() const override { return stream_->ExpectedFrames(); }
+
+private:
+    std::unique_ptr<FrameStream> stream_;
+    std::function<void()> meanwhile_;
+};
+
+TEST_F(WavePlayerTest, AStreamSlowToGiveItsFirstFramesIsHeardFromItsFirstFrame)
+{
+    const auto samples = Ramp(20'000);
+    auto stream = std::make_unique<SlowFirstReadStream>(
+        std::make_unique<BlockStream>(kMono16, reinterpret_cast<const std::uint8_t*>(samples.data()), 20'000u),
+        [this] { port_.Advance(3000); });
+    player_ = std::make_unique<WavePlayer>(
+        port_, messages_, std::move(stream), WavePlayerSettings{},
+        [this](WaveBufferHeader* header) { player_->OnBufferDone(header); },
+        [this](std::uint32_t written, std::uint32_t total) {
+            std::lock_guard lock(mutex_);
+            progress_.emplace_back(written, total);
+            changed_.notify_all();
+        },
+        [this](int ms) { port_.Advance(static_cast<std::uint32_t>(ms * 441 / 10)); });
+    ASSERT_TRUE(player_->Play());
+    WaitForEnd(20'000);
+    player_.reset();
+    const auto played = Played();
+    ASSERT_GE(played.size(), samples.size());
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), played.begin())) << "nothing played as silence in its place";
 }
 
 TEST_F(WavePlayerTest, StopEndsThePlayOnceAndQueuesNothingMore)

@@ -171,24 +171,15 @@ TEST(SoundRecordingTest, SyncCheckHearsTheBarOnTheClicksOfTheStretch)
     const std::pair<const char*, const char*> runs[] = {{"1", "fine"}, {"0.5", "fine"}, {"0.5", "splice"}};
     for (const auto& [speed, engine] : runs) {
         SCOPED_TRACE(std::string(speed) + " " + engine);
-        // The fine engine at half speed now and then loses the stretch's very
-        // first click (about one run in ten on a busy machine), and the check
-        // then measures from the second: a run so measured is taken again, at
-        // most twice. A bar really out of step fails every run.
-        int offset = 0;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const auto result =
-                testing::RunCli(dir, std::string("sync-check --speed ") + speed + " --engine " + engine);
-            ASSERT_EQ(result.exitCode, 0) << result.err;
-            std::istringstream lines(result.out);
-            std::string line;
-            std::string last;
-            while (std::getline(lines, line)) last = line;
-            ASSERT_EQ(last.rfind("offset_ms=", 0), 0u) << result.out;
-            offset = std::stoi(last.substr(10));
-            std::printf("sync-check at speed %s with %s: %s", speed, engine, result.out.c_str());
-            if (std::abs(offset) <= 30) break;
-        }
+        const auto result = testing::RunCli(dir, std::string("sync-check --speed ") + speed + " --engine " + engine);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        std::istringstream lines(result.out);
+        std::string line;
+        std::string last;
+        while (std::getline(lines, line)) last = line;
+        ASSERT_EQ(last.rfind("offset_ms=", 0), 0u) << result.out;
+        const int offset = std::stoi(last.substr(10));
+        std::printf("sync-check at speed %s with %s: %s", speed, engine, result.out.c_str());
         // Generous: what it catches is a gross fault, such as a buffer of delay between the two.
         EXPECT_LE(std::abs(offset), 30);
     }
