@@ -13,7 +13,7 @@
 // The module's folder relative to the installed program's, set by the build
 // from its install folders.
 #ifndef HARKWELL_BACKENDS_FROM_PROGRAM
-#define HARKWELL_BACKENDS_FROM_PROGRAM "../lib/harkwell"
+#define HARKWELL_BACKENDS_FROM_PROGRAM "../lib/harkwell/modules"
 #endif
 
 namespace harkwell {

@@ -33,7 +33,7 @@ private:
 // Where the module lies for a program in `programFolder`: beside the program
 // (the build tree), then in the program's private library folder of the
 // prefix it is installed under (`<prefix>/bin/harkwell-cli` looks in
-// `<prefix>/<libdir>/harkwell`, as the install rules put it). Without a
+// `<prefix>/<libdir>/harkwell/modules`, as the install rules put it). Without a
 // program folder there is none.
 std::vector<std::string> BackendModuleCandidates(const std::string& programFolder);
 
