@@ -34,4 +34,6 @@ while [ "$n" -lt "$runs" ]; do
 done
 end=$(date +%s%N)
 echo "notes guessed: $(wc -l < "$dir/draft.txt")"
+# What the dynamic loader loads before main, without starting the program.
+echo "shared libraries loaded at the start: $(LD_TRACE_LOADED_OBJECTS=1 "$cli" | wc -l)"
 awk -v ns=$((end - start)) -v runs="$runs" 'BEGIN { printf "harkwell-cli guess-bar, whole run: %.1f ms a bar (mean of %d)\n", ns / runs / 1e6, runs }'

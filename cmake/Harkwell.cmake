@@ -1,3 +1,9 @@
+# Where harkwell-cli's backends module is installed: a folder of the
+# program's own below the library folder, one level deeper than Debian's
+# packaging takes for shared libraries that need ldconfig.
+include(GNUInstallDirs)
+set(HARKWELL_BACKENDS_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/harkwell/modules)
+
 # The split between the plain core and the Qt interface is made by folder:
 # a subsystem's window and picture classes live in its ui/ subfolder and go
 # into the UI library on Qt; every other .cpp of the folder goes into the

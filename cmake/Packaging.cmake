@@ -9,6 +9,10 @@ set(resources ${PROJECT_SOURCE_DIR}/resources)
 set(HARKWELL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/harkwell)
 
 install(TARGETS harkwell harkwell-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# harkwell-cli's backends module, in the program's private library folder,
+# where harkwell-cli looks for it (src/platform/CMakeLists.txt); not executable.
+install(TARGETS harkwell-backends LIBRARY DESTINATION ${HARKWELL_BACKENDS_INSTALL_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(DIRECTORY ${resources}/manual DESTINATION ${HARKWELL_DATA_DIR})
 install(FILES ${resources}/product/index.html DESTINATION ${HARKWELL_DATA_DIR}/product)
 install(DIRECTORY ${resources}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

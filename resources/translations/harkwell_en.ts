@@ -844,6 +844,10 @@ Install MuseScore (the package musescore3, or the Flatpak org.musescore.MuseScor
         <source>再生デバイスのクローズに失敗しました。</source>
         <translation>Could not close the sound output.</translation>
     </message>
+    <message>
+        <source>The sound and decoding module that this command needs cannot be loaded.</source>
+        <translation>The sound and decoding module that this command needs cannot be loaded.</translation>
+    </message>
 </context>
 <context>
     <name>harkwell::Separators</name>

@@ -4,6 +4,7 @@
 #include "audio/MonoResampler.h"
 #include "audio/MonoSampleStore.h"
 #include "audio/OggEnding.h"
+#include "audio/WaveData.h"
 #include "common/ErrorReport.h"
 
 #include <cmath>
@@ -219,6 +220,15 @@ std::optional<DecodedTune> AudioFileDecoder::DecodeMono(const std::string& path,
     tune.source = {input.Decoder()->codec->name, static_cast<std::uint32_t>(std::max(source.ch_layout.nb_channels, 0)),
                    static_cast<std::uint32_t>(std::max(source.sample_rate, 0))};
     return tune;
+}
+
+// Defined here rather than beside the other loads: a program that never
+// calls it (harkwell-cli, which decodes through its backends module) then
+// links neither this decoder nor FFmpeg.
+std::optional<WaveData> WaveData::LoadMono(const std::string& path, MessageSink& sink)
+{
+    AudioFileDecoder decoder;
+    return LoadMono(path, sink, decoder);
 }
 
 }  // namespace harkwell

@@ -1,6 +1,5 @@
 #include "audio/WaveData.h"
 
-#include "audio/AudioFileDecoder.h"
 #include "audio/SpeedChange.h"
 #include "audio/TuneFileKind.h"
 #include "common/ErrorReport.h"
@@ -196,12 +195,6 @@ void ReportFormatError(MessageSink& sink, WaveFileError code, std::string_view d
 std::optional<WaveData> WaveData::Load(const std::string& path, MessageSink& sink)
 {
     return Read(path, sink, false);
-}
-
-std::optional<WaveData> WaveData::LoadMono(const std::string& path, MessageSink& sink)
-{
-    AudioFileDecoder decoder;
-    return LoadMono(path, sink, decoder);
 }
 
 std::optional<WaveData> WaveData::LoadMono(const std::string& path, MessageSink& sink, TuneDecoder& decoder)

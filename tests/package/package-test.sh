@@ -67,4 +67,11 @@ set +e
 status=$?
 set -e
 [ "$status" -eq 2 ] || fail "harkwell-cli without a command ended with $status, not 2 (usage)"
+# sync-check reads its options inside the backends module: a usage answer
+# shows that the packaged harkwell-cli found and loaded it.
+set +e
+message=$("$root/usr/bin/harkwell-cli" sync-check --speed 9 2>&1 >/dev/null)
+status=$?
+set -e
+[ "$status" -eq 2 ] || fail "harkwell-cli sync-check --speed 9 ended with $status, not 2 (usage): $message"
 echo "PASSED"

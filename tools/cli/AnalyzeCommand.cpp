@@ -46,7 +46,8 @@ int PrintGuess(const TuneSamples& samples, const AnalysisRange& range, double a4
 
 }  // namespace
 
-int RunAnalyze(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err)
+int RunAnalyze(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err,
+               TuneDecoder& decoder)
 {
     const auto count = static_cast<int>(arguments.size());
     if (count < 3) return Usage(err);
@@ -87,7 +88,7 @@ int RunAnalyze(std::span<char* const> arguments, MessageSink& sink, std::FILE* o
     // The keyboard always weighs in the harmonics; the guess is printed alone.
     if ((part && harmonics) || (guess && (part || harmonics))) return Usage(err);
 
-    std::optional<WaveData> tune = WaveData::LoadMono(path, sink);
+    std::optional<WaveData> tune = WaveData::LoadMono(path, sink, decoder);
     if (!tune) return kRefused;
     // As in the program, a selection ends at the tune's last frame at the latest.
     if (*end >= std::int64_t{tune->Frames()}) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/TuneDecoder.h"
 #include "common/MessageSink.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@ namespace harkwell::cli {
 // of 440 Hz. `arguments` are those
 // after "analyze". Usage goes to `err`. 0 when printed, 1 when the tune or the selection was
 // refused, 2 for wrong usage.
-int RunAnalyze(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err);
+int RunAnalyze(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err,
+               TuneDecoder& decoder);
 
 }  // namespace harkwell::cli

@@ -35,20 +35,21 @@ int Usage(std::FILE* err)
 
 }  // namespace
 
-int RunCli(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err, CdReader* cd,
-           SoundCommand syncCheck, const TimeStretcherFactory& stretchers)
+int RunCli(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err,
+           const CliBackends& backends)
 {
     if (arguments.empty()) return Usage(err);
     const std::string_view command = arguments[0];
     const auto rest = arguments.subspan(1);
-    if (command == "info" && rest.size() == 1) return RunInfo(rest[0], sink, out);
-    if (command == "analyze") return RunAnalyze(rest, sink, out, err);
-    if (command == "guess-bar") return RunGuessBar(rest, sink, out, err);
-    if (command == "tuning") return RunTuning(rest, sink, out, err);
-    if (command == "stretch") return RunStretch(rest, sink, out, err, stretchers);
+    TuneDecoder& decoder = backends.decoder;
+    if (command == "info" && rest.size() == 1) return RunInfo(rest[0], sink, out, decoder);
+    if (command == "analyze") return RunAnalyze(rest, sink, out, err, decoder);
+    if (command == "guess-bar") return RunGuessBar(rest, sink, out, err, decoder);
+    if (command == "tuning") return RunTuning(rest, sink, out, err, decoder);
+    if (command == "stretch") return RunStretch(rest, sink, out, err, decoder, backends.stretchers);
     if (command == "export") return RunExport(rest, sink, err);
-    if (command == "cd" && cd != nullptr) return RunCd(rest, *cd, sink, out, err);
-    if (command == "sync-check" && syncCheck != nullptr) return syncCheck(rest, sink, out, err);
+    if (command == "cd" && backends.cd != nullptr) return RunCd(rest, *backends.cd, sink, out, err);
+    if (command == "sync-check" && backends.syncCheck) return backends.syncCheck(rest, sink, out, err);
     return Usage(err);
 }
 

@@ -33,7 +33,8 @@ std::optional<int> SixteenthsOf(std::string_view time)
 
 }  // namespace
 
-int RunGuessBar(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err)
+int RunGuessBar(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err,
+                TuneDecoder& decoder)
 {
     if (arguments.size() < 3 || arguments.size() % 2 == 0) return Usage(err);
     const std::string path = arguments[0];
@@ -58,7 +59,7 @@ int RunGuessBar(std::span<char* const> arguments, MessageSink& sink, std::FILE* 
     BarGuessSettings settings;
     settings.salience.a4Hz = a4.value_or(kStandardA4Hz);
 
-    std::optional<WaveData> tune = WaveData::LoadMono(path, sink);
+    std::optional<WaveData> tune = WaveData::LoadMono(path, sink, decoder);
     if (!tune) return kRefused;
     const std::int64_t frames = std::int64_t{tune->Frames()};
     if (*end >= frames) {

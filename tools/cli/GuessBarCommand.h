@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/TuneDecoder.h"
 #include "common/MessageSink.h"
 
 #include <cstdio>
@@ -16,6 +17,7 @@ namespace harkwell::cli {
 // read against A4 = HZ (415..466) with --a4, else 440 Hz.
 // `arguments` are those after "guess-bar". Usage goes to `err`. 0 when
 // printed, 1 when the tune or the bar was refused, 2 for wrong usage.
-int RunGuessBar(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err);
+int RunGuessBar(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err,
+                TuneDecoder& decoder);
 
 }  // namespace harkwell::cli

@@ -4,9 +4,9 @@
 
 namespace harkwell::cli {
 
-int RunInfo(const std::string& path, MessageSink& sink, std::FILE* out)
+int RunInfo(const std::string& path, MessageSink& sink, std::FILE* out, TuneDecoder& decoder)
 {
-    std::optional<WaveData> tune = WaveData::LoadMono(path, sink);
+    std::optional<WaveData> tune = WaveData::LoadMono(path, sink, decoder);
     if (!tune) return 1;
     const WaveFormat& format = tune->Format();
     std::fprintf(out,

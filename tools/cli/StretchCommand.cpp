@@ -106,13 +106,13 @@ std::optional<std::uint32_t> WriteStretched(WaveFileWriter& writer, const WaveDa
 }  // namespace
 
 int RunStretch(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err,
-               const TimeStretcherFactory& stretchers)
+               TuneDecoder& decoder, const FineStretchers& fineStretchers)
 {
     if (arguments.size() < 3 || arguments.size() % 2 == 0) return Usage(err, "");
     Options options;
     if (const std::optional<std::string> refusal = ParseOptions(arguments, options)) return Usage(err, *refusal);
 
-    std::optional<WaveData> tune = WaveData::LoadMono(arguments[0], sink);
+    std::optional<WaveData> tune = WaveData::LoadMono(arguments[0], sink, decoder);
     if (!tune) return 1;
     const std::uint32_t framesIn = tune->Frames();
     double speed = options.speed;
@@ -120,7 +120,9 @@ int RunStretch(std::span<char* const> arguments, MessageSink& sink, std::FILE* o
         if (!tune->ChangeSpeed(options.speed, kSpacingFactor, sink)) return 1;
         speed = 1.0;  // the spliced tune has its speed
     }
-    if ((speed != 1.0 || options.semitones != 0.0) && !stretchers) {
+    const bool stretched = speed != 1.0 || options.semitones != 0.0;
+    const TimeStretcherFactory stretchers = stretched && fineStretchers ? fineStretchers() : TimeStretcherFactory{};
+    if (stretched && !stretchers) {
         ShowPlainMessage(sink, "The fine stretch engine is not available here.");
         return 1;
     }
@@ -133,7 +135,7 @@ int RunStretch(std::span<char* const> arguments, MessageSink& sink, std::FILE* o
                     WaveWriteMode::ReplaceOnClose) != WaveFileStatus::Done)
         return 1;  // the writer has dropped its temporary file
     std::optional<std::uint32_t> framesOut;
-    if (speed == 1.0 && options.semitones == 0.0) {
+    if (!stretched) {
         // Nothing changes the samples: written exactly as loaded (or spliced).
         const auto samples = tune->Samples();
         if (writer.Write(samples.data(), samples.size()) == WaveWriteResult::Appended) framesOut = tune->Frames();

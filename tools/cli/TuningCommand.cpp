@@ -23,7 +23,8 @@ int Usage(std::FILE* err)
 
 }  // namespace
 
-int RunTuning(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err)
+int RunTuning(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err,
+              TuneDecoder& decoder)
 {
     if (arguments.size() != 1 && arguments.size() != 3) return Usage(err);
     const std::string path = arguments[0];
@@ -34,7 +35,7 @@ int RunTuning(std::span<char* const> arguments, MessageSink& sink, std::FILE* ou
         if (!start || !end || *end < *start) return Usage(err);
     }
 
-    std::optional<WaveData> tune = WaveData::LoadMono(path, sink);
+    std::optional<WaveData> tune = WaveData::LoadMono(path, sink, decoder);
     if (!tune) return kRefused;
     const std::int64_t frames = std::int64_t{tune->Frames()};
     if (!start) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/TuneDecoder.h"
 #include "common/MessageSink.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@ namespace harkwell::cli {
 // `arguments` are those after "tuning". 0 when printed; 1 when the tune
 // cannot be read or its sound has too few clear partials to tell (said on
 // the sink); 2 for wrong usage.
-int RunTuning(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err);
+int RunTuning(std::span<char* const> arguments, MessageSink& sink, std::FILE* out, std::FILE* err,
+              TuneDecoder& decoder);
 
 }  // namespace harkwell::cli

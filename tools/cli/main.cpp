@@ -1,12 +1,12 @@
 // harkwell-cli: the engine of Harkwell without a window, for scripts.
 #include "Cli.h"
 #include "EnglishMessages.h"
-#include "SyncCheckCommand.h"
 
+#include "app/InstallLayout.h"
 #include "cd/CdReader.h"
 #include "cd/SgIoTransport.h"
 #include "common/StderrMessageSink.h"
-#include "platform/RubberBandTimeStretcher.h"
+#include "platform/module/BackendModule.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -25,6 +25,17 @@ int main(int argc, char** argv)
     // The CD commands reach the machine's drives through the real SCSI pass-through.
     harkwell::SgIoTransport drives(harkwell::RealSystemCalls());
     harkwell::CdReader reader(drives);
-    return harkwell::cli::RunCli(language.rest, sink, stdout, stderr, &reader, &harkwell::cli::RunSyncCheck,
-                                 harkwell::MakeFineStretcher);
+    // FFmpeg, the fine stretch engine and the sound server come from the
+    // backends module, loaded only by a command that needs one of them: a WAV
+    // tune is read, analysed and guessed without it.
+    harkwell::BackendModule backends(harkwell::BackendModuleCandidates(harkwell::RunningProgramFolder()));
+    harkwell::ModuleTuneDecoder decoder(backends);
+    const harkwell::cli::CliBackends reach{
+        decoder, &reader,
+        [&backends](std::span<char* const> arguments, harkwell::MessageSink& messages, std::FILE* out, std::FILE* err) {
+            const harkwell::BackendEntries* entries = backends.Load(messages);
+            return entries != nullptr ? entries->runSyncCheck(arguments, messages, out, err) : 1;
+        },
+        [&backends, &sink] { return harkwell::ModuleFineStretchers(backends, sink); }};
+    return harkwell::cli::RunCli(language.rest, sink, stdout, stderr, reach);
 }
