@@ -10,6 +10,7 @@
 #include <limits>
 #include <span>
 #include <numeric>
+#include <optional>
 
 namespace harkwell {
 
@@ -144,9 +145,14 @@ public:
                 Set(h, StartSign::LevelRise, Log(w.levelRise));
                 Set(h, StartSign::OwnDip, Log(w.ownDip));
             }
+        // The noise above the notes belongs to the sixteenth: read once for all its notes.
+        std::vector<std::optional<NoiseSigns>> noise(heard_.size());
         for (HeardStart& h : heard) {
             SignsAround(h, weighed);
             SignsOfLevel(h);
+            std::optional<NoiseSigns>& here = noise[static_cast<std::size_t>(h.position)];
+            if (!here) here = NoiseNear(heard_[static_cast<std::size_t>(h.position)].grid);
+            std::copy(here->begin(), here->end(), h.signs.begin() + static_cast<std::ptrdiff_t>(StartSign::LowBandBefore));
         }
         std::sort(heard.begin(), heard.end(), [](const HeardStart& a, const HeardStart& b) {
             return a.position != b.position ? a.position < b.position : a.note < b.note;
@@ -288,21 +294,48 @@ private:
         Set(h, StartSign::ProminenceNext, Log(prominenceAt(h.position + 1)));
     }
 
-    // The signs of the onset measure near the grid line: the note's own
-    // level and straying, and the noise bands above the notes.
+    // The frame at a part of a sixteenth from a grid line.
+    std::int64_t At(std::int64_t grid, double part) const { return grid + static_cast<std::int64_t>(std::llround(part * sixteenth_)); }
+
+    // The mean of a measure over the onset measure's blocks from frame `from` to `to`.
+    template <typename Measure>
+    double MeanOver(std::int64_t from, std::int64_t to, Measure&& measure) const
+    {
+        const auto hop = static_cast<std::int64_t>(onsets_.Hop());
+        double sum = 0.0;
+        int count = 0;
+        for (std::int64_t f = from; f <= to; f += hop, ++count) sum += measure(f);
+        return count > 0 ? sum / count : measure((from + to) / 2);
+    }
+
+    // The noise bands' signs near a grid line, in the order of StartSign.
+    using NoiseSigns = std::array<float, 4 * kNoiseBands.size()>;
+    static_assert(static_cast<int>(StartSign::LowBandBefore) + std::tuple_size_v<NoiseSigns> == static_cast<int>(StartSign::NewBefore),
+                  "the noise signs lie side by side");
+    NoiseSigns NoiseNear(std::int64_t grid) const
+    {
+        NoiseSigns signs{};
+        for (std::size_t b = 0; b < kNoiseBands.size(); ++b) {
+            std::array<double, 4> bands{};
+            for (std::size_t i = 0; i < bands.size(); ++i)
+                bands[i] = MeanOver(At(grid, kLevelSpans[i][0]), At(grid, kLevelSpans[i][1]) - 1, [&](std::int64_t f) {
+                    return onsets_.BandLevel(f, kNoiseBands[b][0], kNoiseBands[b][1]);
+                });
+            const double loudest = *std::max_element(bands.begin(), bands.end());
+            for (std::size_t i = 0; i < bands.size(); ++i)
+                signs[4 * b + i] = static_cast<float>(loudest > 0.0 ? Log(bands[i] / loudest) : 0.0);
+        }
+        return signs;
+    }
+
+    // The signs of the onset measure near the grid line: the note's own level and straying.
     void SignsOfLevel(HeardStart& h) const
     {
         const std::int64_t grid = heard_[static_cast<std::size_t>(h.position)].grid;
         const double f0 = NoteHz(h.note, A4());
         const auto tolerance = static_cast<std::int64_t>(settings_.toleranceSeconds * tune_.sampleRate);
         const auto hop = static_cast<std::int64_t>(onsets_.Hop());
-        const auto at = [&](double part) { return grid + static_cast<std::int64_t>(std::llround(part * sixteenth_)); };
-        const auto meanOver = [&](std::int64_t from, std::int64_t to, auto&& measure) {
-            double sum = 0.0;
-            int count = 0;
-            for (std::int64_t f = from; f <= to; f += hop, ++count) sum += measure(f);
-            return count > 0 ? sum / count : measure((from + to) / 2);
-        };
+        const auto at = [&](double part) { return At(grid, part); };
         const auto level = [&](std::int64_t f) { return onsets_.NoteLevel(f, f0); };
         const auto novelty = [&](std::int64_t f) { return onsets_.NoteNovelty(f, f0); };
 
@@ -314,21 +347,12 @@ private:
         for (std::int64_t f = grid - tolerance; f <= grid + tolerance; f += hop) near = std::max(near, novelty(f));
         const std::int64_t half = std::max(static_cast<std::int64_t>(sixteenth_ / 2), tolerance + hop);
         Set(h, StartSign::NoveltyNear, near);
-        Set(h, StartSign::NoveltyBefore, meanOver(grid - half, grid - tolerance, novelty));
-        Set(h, StartSign::NoveltyAfter, meanOver(grid + tolerance, grid + half, novelty));
+        Set(h, StartSign::NoveltyBefore, MeanOver(grid - half, grid - tolerance, novelty));
+        Set(h, StartSign::NoveltyAfter, MeanOver(grid + tolerance, grid + half, novelty));
 
         std::array<double, kLevelSpans.size()> spans{};
-        for (std::size_t i = 0; i < spans.size(); ++i) spans[i] = meanOver(at(kLevelSpans[i][0]), at(kLevelSpans[i][1]) - 1, level);
+        for (std::size_t i = 0; i < spans.size(); ++i) spans[i] = MeanOver(at(kLevelSpans[i][0]), at(kLevelSpans[i][1]) - 1, level);
         SetBesideHighest(h, StartSign::LevelSpanBefore, spans);
-
-        for (std::size_t b = 0; b < kNoiseBands.size(); ++b) {
-            std::array<double, 4> bands{};
-            for (std::size_t i = 0; i < bands.size(); ++i)
-                bands[i] = meanOver(at(kLevelSpans[i][0]), at(kLevelSpans[i][1]) - 1, [&](std::int64_t f) {
-                    return onsets_.BandLevel(f, kNoiseBands[b][0], kNoiseBands[b][1]);
-                });
-            SetBesideHighest(h, static_cast<StartSign>(static_cast<int>(StartSign::LowBandBefore) + 4 * static_cast<int>(b)), bands);
-        }
     }
     double A4() const { return ConcertPitchOrStandard(settings_.salience.a4Hz); }
 
@@ -419,8 +443,9 @@ private:
             w.salience = n.salience;
             w.ofSixteenth = n.salience;
             w.rise = RiseOf(here, n.note);
-            w.levelRise = LevelDipOf(here, n.note, {}).rise;
-            w.ownDip = others.empty() ? LevelDipOf(here, n.note, {}).depth : LevelDipOf(here, n.note, others).depth;
+            const LevelDip dip = LevelDipOf(here, n.note, {});
+            w.levelRise = dip.rise;
+            w.ownDip = others.empty() ? dip.depth : LevelDipOf(here, n.note, others).depth;
             w.prominence = here.prominence;
             w.again = true;
             const auto earlier = std::find_if(heardBefore.begin(), heardBefore.end(),
