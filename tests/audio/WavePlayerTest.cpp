@@ -188,15 +188,19 @@ TEST_F(WavePlayerTest, StopFromBothThreadsClosesOnce)
     for (int round = 0; round < 20; ++round) {
         FakeWaveOutPort port;
         const auto samples = Ramp(5000);
-        WavePlayer* self = nullptr;
-        WavePlayer player(port, messages_, kMono16, reinterpret_cast<const std::uint8_t*>(samples.data()), 5000,
-                          WavePlayerSettings{}, [&](WaveBufferHeader* header) { self->OnBufferDone(header); }, nullptr,
-                          [&](int ms) { port.Advance(static_cast<std::uint32_t>(ms * 441 / 10)); });
-        self = &player;
-        ASSERT_TRUE(player.Play());
-        player.Stop();
-        while (player.IsPlaying()) std::this_thread::yield();
-        EXPECT_LE(port.closes, 1);
+        {
+            WavePlayer* self = nullptr;
+            WavePlayer player(port, messages_, kMono16, reinterpret_cast<const std::uint8_t*>(samples.data()), 5000,
+                              WavePlayerSettings{}, [&](WaveBufferHeader* header) { self->OnBufferDone(header); },
+                              nullptr, [&](int ms) { port.Advance(static_cast<std::uint32_t>(ms * 441 / 10)); });
+            self = &player;
+            ASSERT_TRUE(player.Play());
+            player.Stop();
+            while (player.IsPlaying()) std::this_thread::yield();
+        }
+        // Not playing is said before the port is closed: the count is read
+        // once the worker has been joined.
+        EXPECT_EQ(port.closes, 1);
     }
 }
 
