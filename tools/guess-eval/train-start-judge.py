@@ -16,7 +16,7 @@ import sys
 import numpy as np
 from sklearn.ensemble import HistGradientBoostingClassifier
 
-TREES = 300
+TREES = 600
 DEPTH = 6
 RATE = 0.1
 
