@@ -93,7 +93,9 @@ struct BarGuessSettings {
     SalienceSettings salience = [] {
         SalienceSettings s;
         s.keepRatio = 0.2;  // weaker notes are weighed, and judged here
-        s.mostNotes = 4;
+        // Up to six: a bowed chord's notes swell slowly, and with fewer the
+        // weakest of them at its start never reaches the judge.
+        s.mostNotes = 6;
         // Fewer tries of each note than for a long selection: as good a guess
         // of a sixteenth's short spectrum, at a quarter of the work.
         s.detuneSteps = 2;

@@ -19,6 +19,9 @@ from sklearn.ensemble import HistGradientBoostingClassifier
 TREES = 600
 DEPTH = 6
 RATE = 0.1
+L2 = 1.0
+# Fewer notes to a leaf learn the renders' own quirks.
+LEAST_IN_LEAF = 100
 
 
 def read(paths):
@@ -35,8 +38,12 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     signs, right = read(sys.argv[2:])
+    # Without the L2 term a leaf that holds only notes judged with near
+    # certainty takes a Newton step of hundreds, and the trees after it find
+    # no split at all: boosting stops learning early.
     model = HistGradientBoostingClassifier(max_iter=TREES, max_depth=DEPTH, learning_rate=RATE,
-                                           early_stopping=False, random_state=0).fit(signs, right)
+                                           l2_regularization=L2, min_samples_leaf=LEAST_IN_LEAF, early_stopping=False,
+                                           random_state=0).fit(signs, right)
     bias = float(model._baseline_prediction.ravel()[0])
     nodes, firsts = [], []
     for (tree,) in model._predictors:
