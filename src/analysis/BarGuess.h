@@ -150,7 +150,8 @@ struct BarGuess {
     };
     Outcome outcome = Outcome::TooShort;
     std::vector<DraftNote> notes;
-    // Every note weighed, kept or not, for measuring the guess.
+    // Every note weighed, for measuring the guess; `kept` by the hand-set
+    // tests only (the trained judge's choice is in `heard`).
     std::vector<WeighedNote> weighed;
     // Every note the trained judge weighed, kept or not.
     std::vector<HeardStart> heard;

@@ -34,7 +34,7 @@ void RunTool(const std::string& command)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+using testing::Quoted;
 
 // Everything `ffmpeg -i` decodes, mixed as the tune is: the mean of the channels.
 Samples ReferenceDecode(const TempDir& dir, const std::string& path, int channels, int rate)

@@ -13,14 +13,12 @@ struct CliResult {
     std::string out, err;
 };
 
-// Runs harkwell-cli with the arguments (already quoted for the shell), its
-// output caught in files of the folder.
-inline CliResult RunCli(const TempDir& dir, const std::string& arguments)
+// Runs a program (a copy of harkwell-cli wherever it lies) with the
+// arguments (already quoted for the shell), its output caught in files of the folder.
+inline CliResult RunProgram(const TempDir& dir, const std::string& program, const std::string& arguments)
 {
     const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-    std::string command = "'";
-    command += HARKWELL_CLI_PATH;
-    command += "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+    const std::string command = Quoted(program) + " " + arguments + " >" + Quoted(out) + " 2>" + Quoted(err);
     const int status = std::system(command.c_str());
     CliResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -31,6 +29,12 @@ inline CliResult RunCli(const TempDir& dir, const std::string& arguments)
     result.out = text(out);
     result.err = text(err);
     return result;
+}
+
+// Runs the built harkwell-cli.
+inline CliResult RunCli(const TempDir& dir, const std::string& arguments)
+{
+    return RunProgram(dir, HARKWELL_CLI_PATH, arguments);
 }
 
 }  // namespace harkwell::testing

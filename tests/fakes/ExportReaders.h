@@ -11,8 +11,6 @@
 
 namespace harkwell::testing {
 
-inline std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
 // Runs a command; its output, and whether it exited with 0.
 inline std::pair<bool, std::string> RunCommand(const std::string& command, const std::string& outputFile)
 {

@@ -11,6 +11,9 @@
 
 namespace harkwell::testing {
 
+// A path (or any text) quoted for the shell.
+inline std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TempDir {
 public:

@@ -1,10 +1,10 @@
+#include "fakes/CliRunner.h"
 #include "fakes/TempDir.h"
 #include "platform/module/BackendModule.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,27 +16,10 @@
 namespace harkwell {
 namespace {
 
+using testing::CliResult;
+using testing::Quoted;
+using testing::RunProgram;
 using testing::TempDir;
-
-struct ProgramRun {
-    int exitCode = -1;  // -1 when the process did not end by itself (a crash)
-    std::string out, err;
-};
-
-// Runs a harkwell-cli wherever it lies, with the arguments (quoted for the shell).
-ProgramRun RunProgram(const TempDir& dir, const std::string& program, const std::string& arguments)
-{
-    const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-    const std::string command = "'" + program + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    const auto text = [](const std::string& path) {
-        const auto bytes = testing::ReadBytes(path);
-        return std::string(bytes.begin(), bytes.end());
-    };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
-}
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 // A second of 440 Hz, as a WAV file (read without the module) and as FLAC (decoded through it).
 struct Tunes {
@@ -88,7 +71,7 @@ TEST(CliBackends, AnInstalledProgramFindsTheModuleInItsPrivateLibraryFolder)
     std::filesystem::create_directories(module.parent_path());
     std::filesystem::copy_file(HARKWELL_BACKENDS_PATH, module);
 
-    const ProgramRun run = RunProgram(dir, program, "info " + Quoted(tunes.flac));
+    const CliResult run = RunProgram(dir, program, "info " + Quoted(tunes.flac));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("codec=flac\n"), std::string::npos) << run.out;
 }
@@ -117,7 +100,7 @@ TEST(CliBackends, AMissingOrBrokenModuleIsToldByTheCommandThatNeedsIt)
         else if (!c.module.empty())
             std::filesystem::copy_file(c.module, dir.File(kBackendsModuleFile));
 
-        ProgramRun run = RunProgram(dir, program, "guess-bar " + Quoted(tunes.wav) + " 0 44099");
+        CliResult run = RunProgram(dir, program, "guess-bar " + Quoted(tunes.wav) + " 0 44099");
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "");
         run = RunProgram(dir, program, "info " + Quoted(tunes.wav));

@@ -18,7 +18,7 @@ constexpr const char* kWork = R"({ "harkwell": 1, "sampleRate": 44100, "instrume
   "separators": [ {"start": 0, "time": "4/4", "base": "quarter", "baseLength": 27563} ],
   "bars": [ {"start": 0, "notes": [ {"pos": 0, "len": 4, "keys": [60, 64]} ]} ] })";
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+using testing::Quoted;
 
 TEST(CliExport, WritesTheScoreAndTheMidiFileOfAWorkFile)
 {

@@ -25,7 +25,7 @@ using testing::WavBuilder;
 using testing::CliResult;
 using testing::RunCli;
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+using testing::Quoted;
 
 // One second of a 100 Hz sine at 44100 Hz: splice points every 882 samples.
 std::vector<std::int16_t> Sine100(int channels)

@@ -44,6 +44,12 @@ std::string NotesText(const std::vector<DraftNote>& notes)
     return text;
 }
 
+// Whether the notes hold `note` starting at sixteenth `position`.
+bool StartsAt(const std::vector<DraftNote>& notes, int position, int note)
+{
+    return std::any_of(notes.begin(), notes.end(), [&](const DraftNote& n) { return n.position == position && n.note == note; });
+}
+
 // A guessed note counts when its pitch and its sixteenth are both right.
 Score ScoreBar(const std::vector<DraftNote>& written, const std::vector<DraftNote>& guessed)
 {
@@ -51,11 +57,7 @@ Score ScoreBar(const std::vector<DraftNote>& written, const std::vector<DraftNot
     score.bars = 1;
     score.written = static_cast<int>(written.size());
     score.guessed = static_cast<int>(guessed.size());
-    for (const DraftNote& g : guessed)
-        score.right += std::any_of(written.begin(), written.end(),
-                                   [&](const DraftNote& w) { return w.position == g.position && w.note == g.note; })
-                           ? 1
-                           : 0;
+    for (const DraftNote& g : guessed) score.right += StartsAt(written, g.position, g.note) ? 1 : 0;
     score.wholeBars = score.right == score.written && score.right == score.guessed ? 1 : 0;
     return score;
 }
@@ -93,7 +95,7 @@ int RunBarEval(int argc, char** argv)
     double shiftSeconds = 0.0;
     std::string midiDir;
     std::string only;
-    std::FILE* dump = nullptr;  // every note weighed, and whether it was written
+    std::FILE* dump = nullptr;  // every note the hand-set tests weighed, and whether it was written
     std::FILE* signs = nullptr; // every note the trained judge weighed: its signs, and whether it was written
     BarGuessSettings settings;
     for (int i = 0; i < argc; ++i) {
@@ -121,8 +123,10 @@ int RunBarEval(int argc, char** argv)
         else if (option == "--settle") settings.settleSeconds = std::atof(value);
         else if (option == "--swelling") settings.swelling = std::atof(value);
         else if (option == "--again-ratio") settings.againOfSixteenth = std::atof(value);
-        else if (option == "--dump") dump = std::fopen(value, "w");
-        else if (option == "--signs") signs = std::fopen(value, "w");
+        else if (option == "--dump" || option == "--signs") {
+            std::FILE*& file = option == "--dump" ? dump : signs;
+            if ((file = std::fopen(value, "w")) == nullptr) { std::fprintf(stderr, "cannot write %s\n", value); return 1; }
+        }
         else if (option == "--likeliest") settings.likeliest = std::atof(value);
         else if (option == "--judge") {
             if (std::string_view(value) != "trained" && std::string_view(value) != "tests") { std::fprintf(stderr, "--judge is trained or tests\n"); return 2; }
@@ -146,6 +150,16 @@ int RunBarEval(int argc, char** argv)
         else if (option == "--restart-regained") settings.restartRegained = std::atof(value);
         else if (option == "--longest") settings.longestSpectrumSeconds = std::atof(value);
         else { std::fprintf(stderr, "unknown option %s\n", argv[i - 1]); return 2; }
+    }
+    // Each file describes one judge: the hand-set tests weigh the notes the
+    // dump lists, the trained judge the notes whose signs are written.
+    if (dump != nullptr && settings.judge != BarGuessSettings::Judge::Tests) {
+        std::fprintf(stderr, "--dump lists what the hand-set tests weighed: add --judge tests\n");
+        return 2;
+    }
+    if (signs != nullptr && settings.judge != BarGuessSettings::Judge::Trained) {
+        std::fprintf(stderr, "--signs writes what the trained judge weighs: leave out --judge tests\n");
+        return 2;
     }
     if (soundFonts.empty()) soundFonts = {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/MuseScore_General_Lite.sf3"};
 
@@ -195,17 +209,11 @@ int RunBarEval(int argc, char** argv)
                         for (const WeighedNote& w : guess.weighed)
                             std::fprintf(dump, "%s,%s,%d,%.0f,%d,%d,%g,%g,%g,%g,%d,%d,%d,%g,%g,%d,%g,%g\n", family.name.c_str(), TextureName(texture),
                                          index, bars.bpm, w.position, w.note, w.salience, w.ofSixteenth, w.ofBar, w.rise,
-                                         w.kept ? 1 : 0,
-                                         std::any_of(written.begin(), written.end(), [&](const DraftNote& n) {
-                                             return n.position == w.position && n.note == w.note;
-                                         }) ? 1 : 0, w.again ? 1 : 0, w.prominence, w.heardBefore, w.heardAfter ? 1 : 0, w.levelRise, w.ownDip);
+                                         w.kept ? 1 : 0, StartsAt(written, w.position, w.note) ? 1 : 0, w.again ? 1 : 0, w.prominence, w.heardBefore, w.heardAfter ? 1 : 0, w.levelRise, w.ownDip);
                     if (signs != nullptr)
                         for (const HeardStart& h : guess.heard) {
-                            const bool right = std::any_of(written.begin(), written.end(), [&](const DraftNote& n) {
-                                return n.position == h.position && n.note == h.note;
-                            });
                             std::fprintf(signs, "%s,%s,%u,%d,%d,%d,%d,%d,%.4f", family.name.c_str(), TextureName(texture), seed, index,
-                                         h.position, h.note, right ? 1 : 0, h.kept ? 1 : 0, h.likelihood);
+                                         h.position, h.note, StartsAt(written, h.position, h.note) ? 1 : 0, h.kept ? 1 : 0, h.likelihood);
                             for (float value : h.signs) std::fprintf(signs, ",%.9g", double(value));
                             std::fputc('\n', signs);
                         }
@@ -215,9 +223,7 @@ int RunBarEval(int argc, char** argv)
                         const bool again = std::any_of(bars.notes.begin(), bars.notes.end(), [&](const ComposedNote& n) {
                             return n.note == w.note && n.start + n.length == at;
                         });
-                        const bool found = std::any_of(guess.notes.begin(), guess.notes.end(), [&](const DraftNote& g) {
-                            return g.position == w.position && g.note == w.note;
-                        });
+                        const bool found = StartsAt(guess.notes, w.position, w.note);
                         (again ? repeatedFound : freshFound)[family.name] += found ? 1 : 0;
                         (again ? repeatedAll : freshAll)[family.name] += 1;
                     }
